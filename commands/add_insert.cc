@@ -1,0 +1,74 @@
+#include "commands/add_insert.h"
+
+#include <memory>
+
+#include "commands/answers.h"
+#include "commands/display.h"
+#include "commands/record_io.h"
+#include "commands/table_lines.h"
+
+namespace qingwu {
+namespace {
+
+// The node after which a record goes to stand at row `position`. A position
+// outside 1 to the number of records gives the last node.
+Student* nodeBeforeRow(StudentList& list, int position) {
+  Student* current = list.head();
+  int count = 0;
+  while (current->next() != nullptr) {
+    if (++count == position) break;
+    current = current->next();
+  }
+  return current;
+}
+
+void placeAtChosenRow(Session& session, std::unique_ptr<Student> record) {
+  display(session, 2);
+  session.out() << kHyphenLine << "请选择插入位置：";
+  std::optional<char> answer = readChoice(session.in());
+  int position = answer ? *answer - '0' : 0;
+  StudentList& list = session.list();
+  list.linkAfter(nodeBeforeRow(list, position), std::move(record));
+  display(session, 2);
+}
+
+}  // namespace
+
+void add(Session& session) {
+  session.load();
+  insert(session, 3);
+}
+
+void insert(Session& session, int mode) {
+  std::istream& in = session.in();
+  std::ostream& out = session.out();
+  std::optional<char> answer = '0';
+  if (mode == 1) {
+    out << "是否清空原来数据 0.是的\t1.否，增加信息\t\t3.返回 ";
+    answer = readChoice(in);
+    if (answer == '1') {
+      session.load();
+      insert(session, 0);
+      return;
+    }
+    if (answer != '0') return;
+  }
+  for (int counter = 1; answer == '0'; ++counter) {
+    out << counter << '\n';
+    auto record = std::make_unique<Student>();
+    // Input that ends inside the entry leaves a half-typed record: it is
+    // dropped, and the records finished before it are saved.
+    if (!(in >> *record)) break;
+    if (mode == 3) {
+      placeAtChosenRow(session, std::move(record));
+    } else {
+      session.list().linkAfter(session.list().head(), std::move(record));
+    }
+    out << "请问是要继续么？（0.是\t\t1.否） " << '\n';
+    answer = readChoice(in);
+    out << kHyphenLine;
+  }
+  session.save();
+}
+
+}  // namespace qingwu

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "commands/session.h"
+#include "roster/student.h"
+
+namespace qingwu {
+
+// Changes the fields of `record`, one per cycle, until the user stops. Only
+// the five value fields change; the record keeps its place in the list.
+void editStudent(Session& session, Student& record);
+
+}  // namespace qingwu

@@ -1,0 +1,43 @@
+#include "commands/own_record.h"
+
+#include "commands/answers.h"
+
+namespace qingwu {
+namespace {
+
+const Student* findOwnRecord(const StudentList& list, const std::string& name,
+                             int32_t number) {
+  for (const Student* record = list.first(); record != nullptr;
+       record = record->next()) {
+    if (record->name() == name && record->number() == number) return record;
+  }
+  return nullptr;
+}
+
+void writeCard(std::ostream& out, const Student& record) {
+  out << "\n\n"
+      << "姓名：" << record.name() << " 学号：" << record.number()
+      << " 性别：" << record.sex() << " 宿舍号：" << record.dorm()
+      << " 生日：" << record.birth() << '\n'
+      << "-------------------------------------------------------------------------\n";
+}
+
+}  // namespace
+
+void showOwnRecord(Session& session, const std::optional<std::string>& name,
+                   const std::optional<std::string>& numberText) {
+  session.load();
+  const Student* record = nullptr;
+  if (name && numberText) {
+    record = findOwnRecord(session.list(), *name, leadingDigits(*numberText));
+  }
+  if (record == nullptr) {
+    session.out() << "查无此人，本系统不认识你！";
+  } else {
+    session.console().clearScreen();
+    writeCard(session.out(), *record);
+  }
+  pause(session.in());
+}
+
+}  // namespace qingwu

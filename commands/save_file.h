@@ -1,0 +1,10 @@
+#pragma once
+
+#include "commands/session.h"
+
+namespace qingwu {
+
+// Teacher menu 6: rewrites the roster file from its own records.
+void saveFile(Session& session);
+
+}  // namespace qingwu

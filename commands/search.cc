@@ -1,0 +1,99 @@
+#include "commands/search.h"
+
+#include <functional>
+
+#include "commands/answers.h"
+#include "commands/edit_student.h"
+#include "commands/record_io.h"
+#include "commands/table_lines.h"
+
+namespace qingwu {
+namespace {
+
+using Matcher = std::function<bool(const Student&)>;
+
+// Returns true when the user deleted `record`, which is then freed.
+bool askAbout(Session& session, int mode, Student* predecessor,
+              Student& record) {
+  if (mode == kDeleteMode) {
+    session.out() << "是否删除这条数据 0.是 1.否";
+    if (readChoice(session.in()) != '0') return false;
+    session.list().deleteAfter(predecessor);
+    return true;
+  }
+  if (mode == kModifyMode) {
+    session.out() << "是否修该这条数据\t0.是\t\t1.否";
+    if (readChoice(session.in()) == '0') editStudent(session, record);
+  }
+  return false;
+}
+
+void listMatches(Session& session, int mode, const Matcher& matches) {
+  std::ostream& out = session.out();
+  writeSearchHeader(out);
+  int matchCount = 0;
+  Student* predecessor = session.list().head();
+  while (Student* current = predecessor->next()) {
+    if (matches(*current)) {
+      writeRowPrefix(out, matchCount++);
+      out << *current;
+      if (askAbout(session, mode, predecessor, *current)) continue;
+    }
+    predecessor = current;
+  }
+  out << kSeparatorLine;
+  if (matchCount == 0) out << "用点心叭，没有需要的数据\n";
+}
+
+}  // namespace
+
+void searchByName(Session& session, int mode) {
+  session.out() << "请输入要查找的姓名：";
+  std::optional<std::string> key = readWord(session.in());
+  listMatches(session, mode, [&key](const Student& record) {
+    return key && record.name() == *key;
+  });
+}
+
+void searchByNumber(Session& session, int mode) {
+  session.out() << "请输入要查找的学号：";
+  std::optional<std::string> word = readWord(session.in());
+  std::optional<int32_t> key;
+  if (word) key = leadingDigits(*word);
+  listMatches(session, mode, [&key](const Student& record) {
+    return key && record.number() == *key;
+  });
+}
+
+void search(Session& session, int mode) {
+  session.load();
+  std::optional<char> answer = '0';
+  while (answer == '0') {
+    session.out() << "选择查找方式：\t1.姓名\t 2.学号\t  0.返回";
+    std::optional<char> method = readChoice(session.in());
+    if (method == '1') {
+      searchByName(session, mode);
+    } else if (method == '2') {
+      searchByNumber(session, mode);
+    } else if (method == '0') {
+      return;
+    } else {
+      session.out() << "选择错误！！！";
+    }
+    session.out() << "是否继续查找 0.继续 1.放弃  ";
+    answer = readChoice(session.in());
+  }
+  session.save();
+}
+
+void deleteStudent(Session& session) {
+  search(session, kDeleteMode);
+  session.save();
+}
+
+void modifyStudent(Session& session) {
+  search(session, kModifyMode);
+  session.save();
+}
+
+}  // namespace qingwu

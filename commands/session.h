@@ -1,0 +1,40 @@
+#pragma once
+// One command's roster: a fresh, empty list on the console, with the roster
+// file behind it. A teacher-menu pass or a student lookup makes one.
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "console/console.h"
+#include "roster/roster_file.h"
+#include "roster/student_list.h"
+
+namespace qingwu {
+
+class Session {
+ public:
+  // Creates the roster file when it is missing; the list stays empty.
+  Session(Console& console, std::string rosterPath);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  StudentList& list() { return list_; }
+  Console& console() { return console_; }
+  std::istream& in() { return console_.in(); }
+  std::ostream& out() { return console_.out(); }
+
+  // Load the roster file into the list, or write the list to it. A failure
+  // is reported on the console and ends the process with status 1.
+  void load();
+  void save();
+
+ private:
+  void check(const RosterStatus& status);
+
+  Console& console_;
+  std::string rosterPath_;
+  StudentList list_;
+};
+
+}  // namespace qingwu

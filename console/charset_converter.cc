@@ -1,0 +1,64 @@
+#include "console/charset_converter.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace qingwu {
+
+CharsetConverter::CharsetConverter(const char* to, const char* from)
+    : cd_(::iconv_open(to, from)), fromUtf8_(std::strcmp(from, "UTF-8") == 0) {}
+
+CharsetConverter::~CharsetConverter() {
+  if (valid()) ::iconv_close(cd_);
+}
+
+size_t CharsetConverter::malformedLength(std::string_view rest) const {
+  const auto lead = static_cast<unsigned char>(rest[0]);
+  if (fromUtf8_) {
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    size_t whole = 1;
+    while (whole < length && whole < rest.size() &&
+           (static_cast<unsigned char>(rest[whole]) & 0xC0) == 0x80) {
+      ++whole;
+    }
+    return whole;
+  }
+  // A GBK pair whose shape is right but that has no Unicode form is one '?'.
+  if (lead >= 0x81 && lead <= 0xFE && rest.size() >= 2) {
+    const auto trail = static_cast<unsigned char>(rest[1]);
+    if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
+  }
+  return 1;
+}
+
+size_t CharsetConverter::convert(std::string_view input, std::string& output,
+                                 bool final) {
+  size_t used = 0;
+  while (used < input.size()) {
+    size_t outputStart = output.size();
+    size_t room = (input.size() - used) * 2 + 16;
+    output.resize(outputStart + room);
+    char* in = const_cast<char*>(input.data() + used);
+    size_t inLeft = input.size() - used;
+    char* out = output.data() + outputStart;
+    size_t outLeft = room;
+    size_t result = ::iconv(cd_, &in, &inLeft, &out, &outLeft);
+    int error = errno;
+    output.resize(outputStart + (room - outLeft));
+    used = input.size() - inLeft;
+    if (result != static_cast<size_t>(-1)) break;
+    if (error == E2BIG) continue;
+    if (error == EINVAL && !final) break;
+    output += '?';
+    used += error == EINVAL ? inLeft : malformedLength(input.substr(used));
+  }
+  return used;
+}
+
+std::string CharsetConverter::convertAll(std::string_view input) {
+  std::string output;
+  convert(input, output, true);
+  return output;
+}
+
+}  // namespace qingwu

@@ -1,0 +1,124 @@
+#include "roster/roster_format.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace qingwu {
+namespace {
+
+// A number field is an optional sign and one or more ASCII digits, and its
+// value lies in the 32-bit signed range.
+bool parseNumberField(std::string_view field, int32_t* value) {
+  std::string_view digits = field;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+    digits.remove_prefix(1);
+  }
+  if (digits.empty()) return false;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+  }
+  // from_chars takes a minus sign but no plus sign.
+  if (field.front() == '+') field.remove_prefix(1);
+  auto [end, error] =
+      std::from_chars(field.data(), field.data() + field.size(), *value);
+  return error == std::errc() && end == field.data() + field.size();
+}
+
+void appendNumber(std::string& out, int32_t value) {
+  char digits[12];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  (void)error;
+  out.append(digits, end);
+}
+
+}  // namespace
+
+RosterParser::RosterParser(StudentList& list) : list_(list), tail_(list.head()) {
+  while (tail_->next() != nullptr) tail_ = tail_->next();
+}
+
+bool RosterParser::feed(std::string_view piece) {
+  if (!status_.ok()) return false;
+  const char* p = piece.data();
+  const char* end = p + piece.size();
+
+  if (!carry_.empty()) {
+    const char* fieldEnd = p;
+    while (fieldEnd != end && !isBlankByte(*fieldEnd)) ++fieldEnd;
+    carry_.append(p, fieldEnd);
+    if (fieldEnd == end) return true;
+    bool taken = takeField(carry_, carryLine_);
+    carry_.clear();
+    if (!taken) return false;
+    p = fieldEnd;
+  }
+
+  for (;;) {
+    while (p != end && isBlankByte(*p)) {
+      if (*p == '\n') ++line_;
+      ++p;
+    }
+    if (p == end) return true;
+    const char* fieldStart = p;
+    while (p != end && !isBlankByte(*p)) ++p;
+    if (p == end) {
+      carry_.assign(fieldStart, p);
+      carryLine_ = line_;
+      return true;
+    }
+    if (!takeField(std::string_view(fieldStart, p - fieldStart), line_)) {
+      return false;
+    }
+  }
+}
+
+bool RosterParser::finish() {
+  if (!status_.ok()) return false;
+  if (carry_.empty()) return true;
+  bool taken = takeField(carry_, carryLine_);
+  carry_.clear();
+  return taken;
+}
+
+bool RosterParser::takeField(std::string_view field, int line) {
+  if (fieldIndex_ == 0) {
+    // The record joins the list as soon as it starts, so a record that the
+    // end of the file cuts off keeps blank values in the fields it lacks.
+    tail_ = list_.linkAfter(tail_, std::make_unique<Student>());
+    tail_->setName(std::string(field));
+    fieldIndex_ = 1;
+    return true;
+  }
+  if (fieldIndex_ == 2) {
+    tail_->setSex(std::string(field));
+    fieldIndex_ = 3;
+    return true;
+  }
+  int32_t value = 0;
+  if (!parseNumberField(field, &value)) {
+    status_ = RosterStatus{RosterStatus::kFormatFault, line};
+    return false;
+  }
+  switch (fieldIndex_) {
+    case 1: tail_->setNumber(value); break;
+    case 3: tail_->setDorm(value); break;
+    default: tail_->setBirth(value); break;
+  }
+  fieldIndex_ = (fieldIndex_ + 1) % 5;
+  return true;
+}
+
+void appendRecord(std::string& out, const Student& record) {
+  out += record.name();
+  out += '\t';
+  appendNumber(out, record.number());
+  out += '\t';
+  out += record.sex();
+  out += '\t';
+  appendNumber(out, record.dorm());
+  out += '\t';
+  appendNumber(out, record.birth());
+  out += "\n\n";
+}
+
+}  // namespace qingwu

@@ -1,0 +1,31 @@
+#include "roster/student_list.h"
+
+namespace qingwu {
+
+StudentList::StudentList() : head_(new Student) {}
+
+StudentList::~StudentList() {
+  Student* current = head_->next_;
+  while (current != nullptr) {
+    Student* done = current;
+    current = current->next_;
+    delete done;
+  }
+  delete head_;
+}
+
+Student* StudentList::linkAfter(Student* position,
+                                std::unique_ptr<Student> record) {
+  Student* node = record.release();
+  node->next_ = position->next_;
+  position->next_ = node;
+  return node;
+}
+
+void StudentList::deleteAfter(Student* predecessor) {
+  Student* doomed = predecessor->next_;
+  predecessor->next_ = doomed->next_;
+  delete doomed;
+}
+
+}  // namespace qingwu

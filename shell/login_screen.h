@@ -1,0 +1,23 @@
+#pragma once
+// The way into the program: the login banner and its three choices.
+
+#include <string>
+
+#include "console/console.h"
+#include "shell/teacher_password.h"
+
+namespace qingwu {
+
+enum class LoginOutcome { kShowAgain, kQuit };
+
+// One pass of the login screen: 1 asks for the teacher's password and runs
+// the teacher menu, 2 runs the student lookup, 0 or the end of the input
+// quits, and anything else returns at once.
+LoginOutcome loginScreen(Console& console, const TeacherPassword& password,
+                         const std::string& rosterPath);
+
+// Shows the login screen until the user quits; returns the exit status.
+int runLoginLoop(Console& console, const TeacherPassword& password,
+                 const std::string& rosterPath);
+
+}  // namespace qingwu

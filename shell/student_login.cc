@@ -1,0 +1,18 @@
+#include "shell/student_login.h"
+
+#include "commands/answers.h"
+#include "commands/own_record.h"
+#include "commands/session.h"
+
+namespace qingwu {
+
+void studentLogin(Console& console, const std::string& rosterPath) {
+  Session session(console, rosterPath);
+  console.out() << "\n\n请输入学号：";
+  std::optional<std::string> numberText = readWord(console.in());
+  console.out() << "请输入名字：";
+  std::optional<std::string> name = readWord(console.in());
+  showOwnRecord(session, name, numberText);
+}
+
+}  // namespace qingwu

@@ -1,0 +1,115 @@
+#include "e2e/program_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace qingwu::test {
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+}
+
+}  // namespace
+
+WorkDir::WorkDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "qingwu-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot make a temporary directory");
+  }
+  path_ = pattern;
+}
+
+WorkDir::~WorkDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void WorkDir::writeRoster(const std::string& bytes) const {
+  writeFile(rosterPath(), bytes);
+}
+
+std::optional<std::string> WorkDir::roster() const {
+  if (!std::filesystem::exists(rosterPath())) return std::nullopt;
+  return readFile(rosterPath());
+}
+
+// Output goes through pipes, so that a file-size limit given to the program
+// applies to its roster only.
+RunResult runProgram(const WorkDir& dir, const std::string& input,
+                     const RunOptions& options) {
+  const std::string inPath = dir.path() + "/.stdin";
+  writeFile(inPath, input);
+  int outPipe[2];
+  int errPipe[2];
+  if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe");
+
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(::open(inPath.c_str(), O_RDONLY), STDIN_FILENO);
+    ::unlink(inPath.c_str());
+    ::dup2(outPipe[1], STDOUT_FILENO);
+    ::dup2(errPipe[1], STDERR_FILENO);
+    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) ::close(fd);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    ::clearenv();
+    ::setenv("PATH", "/usr/bin:/bin", 1);
+    ::setenv("LC_ALL", options.locale.c_str(), 1);
+    if (options.password) ::setenv("QINGWU_TEACHER_PASSWORD", options.password->c_str(), 1);
+    if (options.fileSizeLimit) {
+      struct rlimit limit = {static_cast<rlim_t>(*options.fileSizeLimit),
+                             static_cast<rlim_t>(*options.fileSizeLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ::execl(QINGWU_BINARY, "qingwu", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+
+  RunResult result;
+  struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  char buffer[1 << 16];
+  while (open > 0) {
+    if (::poll(fds, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(got));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int wait = 0;
+  ::waitpid(child, &wait, 0);
+  result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+  return result;
+}
+
+}  // namespace qingwu::test

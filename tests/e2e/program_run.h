@@ -1,0 +1,49 @@
+#pragma once
+// Runs the built program in a fresh temporary directory with scripted input.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qingwu::test {
+
+// A temporary working directory, removed with everything in it.
+class WorkDir {
+ public:
+  WorkDir();
+  ~WorkDir();
+  WorkDir(const WorkDir&) = delete;
+  WorkDir& operator=(const WorkDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string rosterPath() const { return path_ + "/Student.txt"; }
+
+  void writeRoster(const std::string& bytes) const;
+  // The roster file's bytes, or nothing when it does not exist.
+  std::optional<std::string> roster() const;
+
+ private:
+  std::string path_;
+};
+
+struct RunOptions {
+  std::string locale = "C";
+  std::optional<std::string> password = std::string("123456");
+  // A file-size limit in bytes for the program, to make a write fail.
+  std::optional<long> fileSizeLimit;
+};
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // the exit status, or -1 when a signal ended the program
+};
+
+RunResult runProgram(const WorkDir& dir, const std::string& input,
+                     const RunOptions& options = {});
+
+std::string readFile(const std::string& path);
+
+}  // namespace qingwu::test

@@ -1,0 +1,57 @@
+#include "e2e/screens.h"
+
+namespace qingwu::test {
+
+std::string repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+namespace {
+
+std::string blanks(int n) { return std::string(n, ' '); }
+std::string tabs(int n) { return std::string(n, '\t'); }
+
+std::string banner() {
+  const std::string frame = tabs(2) + repeat("▇", 11) + "\n";
+  const std::string empty = tabs(2) + "★" + blanks(18) + "★\n";
+  return tabs(2) + " ☆青梧簿☆\n" + frame + empty +
+         tabs(2) + "★" + blanks(4) + "1.教师登录" + blanks(4) + "★\n" +
+         tabs(2) + "★" + blanks(4) + "2.学生登录" + blanks(4) + "★\n" +
+         tabs(2) + "★" + blanks(4) + "0.退" + blanks(3) + "出" + blanks(5) + "★\n" +
+         empty + frame;
+}
+
+std::string menuItem(const std::string& label, const std::string& tail) {
+  return blanks(28) + label + tail + "\n";
+}
+
+std::string menu() {
+  const std::string pad = blanks(10);
+  return blanks(2) + repeat("★", 5) + "所有苦难与背负的尽头都是行云流水般的此世光阴" +
+         repeat("★", 5) + blanks(2) + "\n" +
+         blanks(20) + repeat("▁", 16) + tabs(4) + " \n" +
+         menuItem("1.显示信息", pad + tabs(3) + " " + tabs(2) + " ") +
+         menuItem("2.添加信息", pad + tabs(4) + " " + tabs(1) + " ") +
+         menuItem("3.查找信息", pad + tabs(5) + " ") +
+         menuItem("4.删除信息", pad + tabs(4) + blanks(5)) +
+         menuItem("5.修改信息", tabs(2) + blanks(3) + tabs(4) + " " + tabs(2) + " ") +
+         menuItem("6.保存信息", pad + tabs(4) + blanks(5)) +
+         menuItem("7.插入信息", pad + tabs(5) + " ") +
+         menuItem("0.退出登陆", pad + tabs(4) + " " + tabs(1) + " ") +
+         blanks(20) + repeat("▔", 16) + tabs(4) + " \n" +
+         " " + repeat("★", 33) + " \n";
+}
+
+}  // namespace
+
+std::string loginScreen() { return kClear + banner() + "请选择:"; }
+
+std::string menuPass() { return kClear + menu() + kClear; }
+
+std::string teacherLogin() { return loginScreen() + "请输入密码：" + menuPass(); }
+
+std::string quitByZero() { return loginScreen() + "请按任意键退出"; }
+
+}  // namespace qingwu::test

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the suite in the normal build, the suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tests/install_tools.sh
+cmake --workflow --preset default
+cmake --workflow --preset asan

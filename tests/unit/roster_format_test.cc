@@ -1,0 +1,118 @@
+#include "roster/roster_format.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace qingwu {
+namespace {
+
+std::string formatList(const StudentList& list) {
+  std::string out;
+  for (const Student* r = list.first(); r != nullptr; r = r->next()) appendRecord(out, *r);
+  return out;
+}
+
+// Parses `text` and returns the canonical form of what was read.
+std::string reformat(const std::string& text) {
+  StudentList list;
+  RosterParser parser(list);
+  EXPECT_TRUE(parser.feed(text) && parser.finish()) << text;
+  return formatList(list);
+}
+
+TEST(RosterFormat, RecordIsTabSeparatedWithAnEmptyLineAfter) {
+  std::string out;
+  appendRecord(out, Student("张三", 12, "男", 3, -5));
+  EXPECT_EQ(out, "\xD5\xC5\xC8\xFD\t12\t\xC4\xD0\t3\t-5\n\n");
+  EXPECT_EQ(out.size(), 17u);
+}
+
+struct ReadCase {
+  const char* what;
+  std::string text;
+  std::string canonical;
+};
+
+const std::string kTwo = "张三\t12\t男\t3\t-5\n\n李四\t7\t女\t2\t20000101\n\n";
+
+std::ostream& operator<<(std::ostream& out, const ReadCase& c) { return out << c.what; }
+
+class HandMadeRosters : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(HandMadeRosters, ReadLikeTheCanonicalForm) {
+  EXPECT_EQ(reformat(GetParam().text), GetParam().canonical) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, HandMadeRosters,
+    testing::Values(
+        ReadCase{"canonical", kTwo, kTwo},
+        ReadCase{"zero bytes", "", ""},
+        ReadCase{"blank bytes only", "\n  \t\r\n\n", ""},
+        ReadCase{"single spaces", "张三 12 男 3 -5 李四 7 女 2 20000101", kTwo},
+        ReadCase{"one line per record", "张三\t12\t男\t3\t-5\n李四\t7\t女\t2\t20000101\n", kTwo},
+        ReadCase{"CR LF line ends", "张三\t12\t男\t3\t-5\r\n\r\n李四\t7\t女\t2\t20000101\r\n\r\n", kTwo},
+        ReadCase{"blank lines first", "\n\n\n张三 12 男 3 -5\n李四 7 女 2 20000101", kTwo},
+        ReadCase{"leading zeros and plus", "张三 +12 男 0003 -5 李四 0007 女 +2 20000101", kTwo},
+        ReadCase{"cut after the number", "甲 12", "甲\t12\t男\t0\t0\n\n"},
+        ReadCase{"cut after the name", "甲\n", "甲\t0\t男\t0\t0\n\n"},
+        ReadCase{"extremes", "甲 -2147483648 男 2147483647 -0",
+                 "甲\t-2147483648\t男\t2147483647\t0\n\n"}));
+
+struct FaultCase {
+  std::string text;
+  int line;
+};
+
+std::ostream& operator<<(std::ostream& out, const FaultCase& c) {
+  return out << "fault on line " << c.line;
+}
+
+class FormatFaults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(FormatFaults, NameTheLineOfTheBadNumber) {
+  StudentList list;
+  RosterParser parser(list);
+  bool read = parser.feed(GetParam().text) && parser.finish();
+  EXPECT_FALSE(read);
+  EXPECT_EQ(parser.status().kind, RosterStatus::kFormatFault);
+  EXPECT_EQ(parser.status().line, GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, FormatFaults,
+    testing::Values(FaultCase{"甲 x 男 1 1", 1},
+                    FaultCase{"甲 12ab 男 1 1", 1},
+                    FaultCase{"甲 1 男 1 1\n\n乙 1 女 - 1\n", 3},
+                    FaultCase{"甲 1 男 1 +", 1},
+                    FaultCase{"甲 1 男 1 +-1", 1},
+                    FaultCase{"甲 1 男 1\n\n\n\n2147483648", 5},
+                    FaultCase{"甲 -2147483649 男 1 1", 1},
+                    // A name with a blank shifts the fields after it.
+                    FaultCase{"张 三 12 男 3 -5", 1}));
+
+TEST(RosterFormat, PiecesCutAnywhereReadTheSame) {
+  const std::string text = "张三 12 男 3 -5\r\n\r\n李四\t7\t女\t2\t20000101\n\n";
+  for (size_t size = 1; size <= text.size(); ++size) {
+    StudentList list;
+    RosterParser parser(list);
+    for (size_t at = 0; at < text.size(); at += size) {
+      ASSERT_TRUE(parser.feed(std::string_view(text).substr(at, size)));
+    }
+    ASSERT_TRUE(parser.finish());
+    EXPECT_EQ(formatList(list), kTwo) << "pieces of " << size;
+  }
+}
+
+TEST(RosterFormat, FaultLineIsWhereTheFieldStartsEvenAcrossPieces) {
+  StudentList list;
+  RosterParser parser(list);
+  EXPECT_TRUE(parser.feed("甲 1 男 1 1\n\n乙 1"));
+  EXPECT_FALSE(parser.feed("x 女 1 1\n"));
+  EXPECT_EQ(parser.status().line, 3);
+}
+
+}  // namespace
+}  // namespace qingwu
