@@ -54,4 +54,26 @@ std::string teacherLogin() { return loginScreen() + "请输入密码：" + menuP
 
 std::string quitByZero() { return loginScreen() + "请按任意键退出"; }
 
+std::string padded(const std::string& text, int width) {
+  return text + std::string(text.size() < static_cast<size_t>(width) ? width - text.size() : 0, ' ');
+}
+
+std::string recordRow(const std::string& name, int number, const std::string& sex,
+                      int dorm, int birth) {
+  return padded(name, 8) + padded(std::to_string(number), 15) + padded(sex, 8) +
+         padded(std::to_string(dorm), 10) + padded(std::to_string(birth), 10) + "\n";
+}
+
+std::string tableHeader() {
+  return "·序号·" " ·姓名·" " ·学号·" "·性别·" "·宿舍号·" "·出生日期·" "\n";
+}
+
+std::string numberedRow(int number, const std::string& row) {
+  return "   " + padded(std::to_string(number), 3) + "    " + row;
+}
+
+std::string entryPrompts() {
+  return "请输入姓名：请输入学号：请输入性别：请输入宿舍号：请输入出生日期：";
+}
+
 }  // namespace qingwu::test

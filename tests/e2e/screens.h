@@ -23,4 +23,21 @@ std::string teacherLogin();
 // The last login screen and the words of login choice 0.
 std::string quitByZero();
 
+// `text` left-aligned in `width` bytes; a longer text is kept whole.
+std::string padded(const std::string& text, int width);
+
+// A record row: the five fields in 8, 15, 8, 10 and 10 bytes, and a line end.
+std::string recordRow(const std::string& name, int number, const std::string& sex,
+                      int dorm, int birth);
+
+// The roster table's header line and a numbered row of it.
+std::string tableHeader();
+std::string numberedRow(int number, const std::string& row);
+
+// The five prompts of the record entry, written back to back.
+std::string entryPrompts();
+
+inline const std::string kHyphens64 = std::string(64, '-') + "\n";
+inline const std::string kSeparator55 = std::string(55, '-') + "\n";
+
 }  // namespace qingwu::test
