@@ -48,7 +48,9 @@ std::string menu() {
 
 std::string loginScreen() { return kClear + banner() + "请选择:"; }
 
-std::string menuPass() { return kClear + menu() + kClear; }
+std::string menuScreen() { return kClear + menu(); }
+
+std::string menuPass() { return menuScreen() + kClear; }
 
 std::string teacherLogin() { return loginScreen() + "请输入密码：" + menuPass(); }
 
@@ -66,6 +68,11 @@ std::string recordRow(const std::string& name, int number, const std::string& se
 
 std::string tableHeader() {
   return "·序号·" " ·姓名·" " ·学号·" "·性别·" "·宿舍号·" "·出生日期·" "\n";
+}
+
+std::string searchHeader() {
+  return padded("·序号·", 5) + padded(" ·姓名·", 8) + padded(" ·学号·", 15) +
+         padded("·性别·", 8) + padded("·宿舍号·", 10) + padded("·出生日期·", 10) + "\n";
 }
 
 std::string numberedRow(int number, const std::string& row) {

@@ -17,6 +17,9 @@ std::string loginScreen();
 // lines, and the clearing that follows the typed choice.
 std::string menuPass();
 
+// The menu as it waits for the choice.
+std::string menuScreen();
+
 // The login screen, the password prompt and the first menu pass.
 std::string teacherLogin();
 
@@ -33,6 +36,9 @@ std::string recordRow(const std::string& name, int number, const std::string& se
 // The roster table's header line and a numbered row of it.
 std::string tableHeader();
 std::string numberedRow(int number, const std::string& row);
+
+// The search results' header line: the headings in the row's widths.
+std::string searchHeader();
 
 // The five prompts of the record entry, written back to back.
 std::string entryPrompts();
