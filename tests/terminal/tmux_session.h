@@ -1,0 +1,39 @@
+#pragma once
+// A terminal for the tests: a detached tmux session on a server of its own,
+// typed into with send-keys and read with capture-pane.
+
+#include <string>
+#include <vector>
+
+namespace qingwu::test {
+
+class TmuxSession {
+ public:
+  // Starts a shell in a UTF-8 terminal of `width` x `height` in `directory`.
+  TmuxSession(const std::string& directory, int width = 120, int height = 40);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // Whether tmux could start here at all; `why()` says what went wrong.
+  bool started() const { return started_; }
+  const std::string& why() const { return why_; }
+
+  // Types `text` as it is, then optionally named keys such as "Enter", "C-d".
+  void type(const std::string& text);
+  void press(const std::string& key);
+
+  // The visible screen, one line per row, trailing blanks removed.
+  std::string screen();
+  // Waits up to ten seconds for `text` to be on the screen.
+  bool waitFor(const std::string& text);
+
+ private:
+  std::string tmux(const std::vector<std::string>& args, int* status = nullptr);
+
+  std::string socket_;
+  bool started_ = false;
+  std::string why_;
+};
+
+}  // namespace qingwu::test
