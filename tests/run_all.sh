@@ -7,3 +7,4 @@ cd "$(dirname "$0")/.."
 tests/install_tools.sh
 cmake --workflow --preset default
 cmake --workflow --preset asan
+fuzz/run.sh

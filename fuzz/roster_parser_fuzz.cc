@@ -1,0 +1,42 @@
+// Any bytes, cut into pieces anywhere: the reader never crashes, and what it
+// reads comes back the same after one more write and read.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "roster/roster_format.h"
+
+namespace {
+
+std::string canonical(const qingwu::StudentList& list) {
+  std::string out;
+  for (const qingwu::Student* r = list.first(); r != nullptr; r = r->next()) {
+    qingwu::appendRecord(out, *r);
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const size_t piece = data[0] % 64 + 1;
+
+  qingwu::StudentList list;
+  qingwu::RosterParser parser(list);
+  bool read = true;
+  for (size_t at = 0; read && at < text.size(); at += piece) {
+    read = parser.feed(text.substr(at, piece));
+  }
+  if (!read || !parser.finish()) return 0;
+
+  const std::string first = canonical(list);
+  qingwu::StudentList again;
+  qingwu::RosterParser reparser(again);
+  if (!reparser.feed(first) || !reparser.finish() || canonical(again) != first) std::abort();
+  return 0;
+}

@@ -1,0 +1,62 @@
+// A whole session typed from fuzzed input against a roster in a temporary
+// directory: whatever is typed, the program comes to an end, and the roster
+// file it leaves loads without a format fault.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/console.h"
+#include "roster/roster_file.h"
+#include "shell/login_screen.h"
+#include "shell/teacher_password.h"
+
+namespace {
+
+struct ProcessEnded {
+  int status;
+};
+
+const char kSeedRoster[] = "A\t1\tM\t1\t1\n\nB\t2\tF\t2\t2\n\nA\t3\tM\t3\t3\n\n";
+
+// The fuzzer reads and writes its corpus by relative paths, so the roster
+// lives at an absolute one instead of in a changed working directory.
+const std::string& rosterPath() {
+  static const std::string path = [] {
+    // Memory-backed where there is one: every save syncs the file.
+    char memory[] = "/dev/shm/qingwu-fuzz-XXXXXX";
+    char disk[] = "/tmp/qingwu-fuzz-XXXXXX";
+    char* pattern = ::mkdtemp(memory) != nullptr ? memory : ::mkdtemp(disk);
+    if (pattern == nullptr) std::abort();
+    static std::string directory = pattern;
+    std::atexit([] { std::filesystem::remove_all(directory); });
+    return directory + "/" + qingwu::kRosterFileName;
+  }();
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::ofstream(rosterPath(), std::ios::trunc) << kSeedRoster;
+
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  std::ostringstream out;
+  qingwu::Console console(in, out);
+  console.setProcessEnd([](int status) { throw ProcessEnded{status}; });
+  qingwu::TeacherPassword password("1");
+  try {
+    qingwu::runLoginLoop(console, password, rosterPath());
+  } catch (const ProcessEnded&) {
+  }
+
+  qingwu::StudentList list;
+  if (!qingwu::loadRoster(rosterPath(), list).ok()) std::abort();
+  return 0;
+}
