@@ -1,8 +1,7 @@
 #include "commands/record_io.h"
 
-#include <iomanip>
-
 #include "commands/answers.h"
+#include "commands/padded_field.h"
 
 namespace qingwu {
 namespace {
@@ -34,10 +33,13 @@ std::istream& operator>>(std::istream& in, Student& record) {
 }
 
 std::ostream& operator<<(std::ostream& out, const Student& record) {
-  return out << std::left << std::setw(8) << record.name() << std::setw(15)
-             << record.number() << std::setw(8) << record.sex()
-             << std::setw(10) << record.dorm() << std::setw(10)
-             << record.birth() << '\n';
+  out.setf(std::ios::left, std::ios::adjustfield);
+  writePadded(out, record.name(), 8);
+  writePadded(out, record.number(), 15);
+  writePadded(out, record.sex(), 8);
+  writePadded(out, record.dorm(), 10);
+  writePadded(out, record.birth(), 10);
+  return out << '\n';
 }
 
 }  // namespace qingwu

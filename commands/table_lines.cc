@@ -1,6 +1,6 @@
 #include "commands/table_lines.h"
 
-#include <iomanip>
+#include "commands/padded_field.h"
 
 namespace qingwu {
 namespace {
@@ -9,8 +9,7 @@ constexpr const char* kHeadings[] = {"·序号·",   " ·姓名·",    " ·学�
                                      "·性别·",   "·宿舍号·", "·出生日期·"};
 
 void writeHeadings(std::ostream& out, const int (&widths)[6]) {
-  out << std::left;
-  for (int i = 0; i < 6; ++i) out << std::setw(widths[i]) << kHeadings[i];
+  for (int i = 0; i < 6; ++i) writePadded(out, kHeadings[i], widths[i]);
   out << '\n';
 }
 
@@ -25,7 +24,9 @@ void writeSearchHeader(std::ostream& out) {
 }
 
 void writeRowPrefix(std::ostream& out, int number) {
-  out << std::left << std::setw(3) << " " << std::setw(3) << number << "    ";
+  writePadded(out, " ", 3);
+  writePadded(out, number, 3);
+  out << "    ";
 }
 
 }  // namespace qingwu

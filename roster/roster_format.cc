@@ -9,18 +9,12 @@ namespace {
 // A number field is an optional sign and one or more ASCII digits, and its
 // value lies in the 32-bit signed range.
 bool parseNumberField(std::string_view field, int32_t* value) {
-  std::string_view digits = field;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) return false;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-  }
   // from_chars takes a minus sign but no plus sign.
-  if (field.front() == '+') field.remove_prefix(1);
-  auto [end, error] =
-      std::from_chars(field.data(), field.data() + field.size(), *value);
+  if (!field.empty() && field.front() == '+') {
+    field.remove_prefix(1);
+    if (!field.empty() && field.front() == '-') return false;
+  }
+  auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), *value);
   return error == std::errc() && end == field.data() + field.size();
 }
 
