@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "e2e/program_run.h"
-#include "e2e/step_run.h"
 
 namespace qingwu::test {
 namespace {
@@ -37,11 +36,7 @@ pid_t startSave(const WorkDir& dir) {
     std::ofstream(input) << "1\n123456\n6\n0\n0\n";
     std::freopen(input.c_str(), "r", stdin);
     std::freopen("/dev/null", "w", stdout);
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    ::setenv("QINGWU_TEACHER_PASSWORD", "123456", 1);
-    ::setenv("LC_ALL", "C", 1);
-    ::execl(QINGWU_BINARY, "qingwu", static_cast<char*>(nullptr));
-    ::_exit(127);
+    execProgram(dir, RunOptions{});
   }
   return child;
 }

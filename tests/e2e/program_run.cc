@@ -54,6 +54,21 @@ std::optional<std::string> WorkDir::roster() const {
   return readFile(rosterPath());
 }
 
+void execProgram(const WorkDir& dir, const RunOptions& options) {
+  if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+  ::clearenv();
+  ::setenv("PATH", "/usr/bin:/bin", 1);
+  ::setenv("LC_ALL", options.locale.c_str(), 1);
+  if (options.password) ::setenv("QINGWU_TEACHER_PASSWORD", options.password->c_str(), 1);
+  if (options.fileSizeLimit) {
+    struct rlimit limit = {static_cast<rlim_t>(*options.fileSizeLimit),
+                           static_cast<rlim_t>(*options.fileSizeLimit)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ::execl(QINGWU_BINARY, "qingwu", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
 // Output goes through pipes, so that a file-size limit given to the program
 // applies to its roster only.
 RunResult runProgram(const WorkDir& dir, const std::string& input,
@@ -71,18 +86,7 @@ RunResult runProgram(const WorkDir& dir, const std::string& input,
     ::dup2(outPipe[1], STDOUT_FILENO);
     ::dup2(errPipe[1], STDERR_FILENO);
     for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) ::close(fd);
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    ::clearenv();
-    ::setenv("PATH", "/usr/bin:/bin", 1);
-    ::setenv("LC_ALL", options.locale.c_str(), 1);
-    if (options.password) ::setenv("QINGWU_TEACHER_PASSWORD", options.password->c_str(), 1);
-    if (options.fileSizeLimit) {
-      struct rlimit limit = {static_cast<rlim_t>(*options.fileSizeLimit),
-                             static_cast<rlim_t>(*options.fileSizeLimit)};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ::execl(QINGWU_BINARY, "qingwu", static_cast<char*>(nullptr));
-    ::_exit(127);
+    execProgram(dir, options);
   }
   ::close(outPipe[1]);
   ::close(errPipe[1]);

@@ -44,6 +44,10 @@ struct RunResult {
 RunResult runProgram(const WorkDir& dir, const std::string& input,
                      const RunOptions& options = {});
 
+// In a forked child whose standard streams are set up: enters `dir`, sets
+// the environment from `options` and becomes the program.
+[[noreturn]] void execProgram(const WorkDir& dir, const RunOptions& options);
+
 std::string readFile(const std::string& path);
 
 }  // namespace qingwu::test

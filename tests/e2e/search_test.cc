@@ -170,67 +170,44 @@ INSTANTIATE_TEST_SUITE_P(
 // The roster starts in a hand-made form, so any write shows as the canonical one.
 class WriteMoments : public testing::Test {
  protected:
-  void SetUp() override { dir.writeRoster(kABA); }
+  // Types `keys` and, once `prompt` waits, finds the roster untouched; types
+  // `leave` and, once the menu is back, finds `after` in the file.
+  void expectWrittenOnLeaving(const std::string& keys, const std::string& prompt,
+                              const std::string& leave, const std::string& after) {
+    dir.writeRoster(kABA);
+    StepRun run(dir);
+    run.type(kLogin + keys);
+    ASSERT_TRUE(run.waitFor(prompt));
+    EXPECT_EQ(dir.roster(), kABA) << "nothing is written while the search goes on";
+    run.type(leave);
+    ASSERT_TRUE(run.waitFor(menuScreen()));
+    EXPECT_EQ(dir.roster(), after);
+    run.type(kLogout);
+    EXPECT_EQ(run.finish(), 0);
+  }
+
   WorkDir dir;
 };
 
+const std::string kABAWritten = kA1 + kB2 + kA3;
+
 TEST_F(WriteMoments, DeletionReachesTheFileOnlyWhenTheSearchEnds) {
-  StepRun run(dir);
-  run.type(kLogin + "4\n2\n1\n0\n");
-  ASSERT_TRUE(run.waitFor(kAgain));
-  EXPECT_EQ(dir.roster(), kABA);
-  run.type("1\n");
-  ASSERT_TRUE(run.waitFor(menuScreen()));
-  EXPECT_EQ(dir.roster(), kB2 + kA3);
-  run.type(kLogout);
-  EXPECT_EQ(run.finish(), 0);
+  expectWrittenOnLeaving("4\n2\n1\n0\n", kAgain, "1\n", kB2 + kA3);
 }
 
 TEST_F(WriteMoments, DeleteLeftByTheReturnChoiceStillSaves) {
-  StepRun run(dir);
-  run.type(kLogin + "4\n2\n1\n0\n0\n");
-  ASSERT_TRUE(run.waitFor(kMethod));
-  EXPECT_EQ(dir.roster(), kABA);
-  run.type("0\n");
-  ASSERT_TRUE(run.waitFor(menuScreen()));
-  EXPECT_EQ(dir.roster(), kB2 + kA3);
-  run.type(kLogout);
-  EXPECT_EQ(run.finish(), 0);
+  expectWrittenOnLeaving("4\n2\n1\n0\n0\n", kMethod, "0\n", kB2 + kA3);
 }
 
 TEST_F(WriteMoments, ModifyLeftEitherWaySaves) {
-  for (const std::string& leave : {"0\n0\n", "1\n"}) {
-    dir.writeRoster(kABA);
-    StepRun run(dir);
-    run.type(kLogin + "5\n2\n2\n0\n3\n男\n1\n");
-    ASSERT_TRUE(run.waitFor(kAgain));
-    EXPECT_EQ(dir.roster(), kABA) << "the edit stays in memory meanwhile";
-    run.type(leave);
-    ASSERT_TRUE(run.waitFor(menuScreen()));
-    EXPECT_EQ(dir.roster(), kA1 + "B\t2\t男\t2\t2\n\n" + kA3);
-    run.type(kLogout);
-    EXPECT_EQ(run.finish(), 0);
-  }
+  const std::string edited = kA1 + "B\t2\t男\t2\t2\n\n" + kA3;
+  expectWrittenOnLeaving("5\n2\n2\n0\n3\n男\n1\n", kAgain, "1\n", edited);
+  expectWrittenOnLeaving("5\n2\n2\n0\n3\n男\n1\n", kAgain, "0\n0\n", edited);
 }
 
 TEST_F(WriteMoments, ViewWritesOnlyWhenLeftByTheAgainQuestion) {
-  {
-    StepRun run(dir);
-    run.type(kLogin + "3\n0\n");
-    ASSERT_TRUE(run.waitFor(menuScreen()));
-    EXPECT_EQ(dir.roster(), kABA);
-    run.type(kLogout);
-    EXPECT_EQ(run.finish(), 0);
-  }
-  StepRun run(dir);
-  run.type(kLogin + "3\n1\nA\n");
-  ASSERT_TRUE(run.waitFor(kAgain));
-  EXPECT_EQ(dir.roster(), kABA);
-  run.type("1\n");
-  ASSERT_TRUE(run.waitFor(menuScreen()));
-  EXPECT_EQ(dir.roster(), kA1 + kB2 + kA3);
-  run.type(kLogout);
-  EXPECT_EQ(run.finish(), 0);
+  expectWrittenOnLeaving("3\n", kMethod, "0\n", kABA);
+  expectWrittenOnLeaving("3\n1\nA\n", kAgain, "1\n", kABAWritten);
 }
 
 }  // namespace

@@ -20,12 +20,7 @@ StepRun::StepRun(const WorkDir& dir, const RunOptions& options) {
     ::dup2(in[0], STDIN_FILENO);
     ::dup2(out[1], STDOUT_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    ::clearenv();
-    ::setenv("LC_ALL", options.locale.c_str(), 1);
-    if (options.password) ::setenv("QINGWU_TEACHER_PASSWORD", options.password->c_str(), 1);
-    ::execl(QINGWU_BINARY, "qingwu", static_cast<char*>(nullptr));
-    ::_exit(127);
+    execProgram(dir, options);
   }
   ::close(in[0]);
   ::close(out[1]);
