@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 seconds=${QINGWU_FUZZ_SECONDS:-60}
 
 cmake --preset fuzz
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -59,11 +59,12 @@ std::string baseNameOf(const std::string& path) {
 }
 
 // The file that a save replaces: the target of a symbolic link, or the path.
+// Empty for a link whose target does not exist yet.
 std::string replacedFile(const std::string& path) {
   struct stat info;
   if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
   char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return path;
+  if (::realpath(path.c_str(), resolved) == nullptr) return "";
   return resolved;
 }
 
@@ -128,6 +129,8 @@ RosterStatus loadRoster(const std::string& path, StudentList& list) {
 
 RosterStatus saveRoster(const std::string& path, const StudentList& list) {
   const std::string target = replacedFile(path);
+  // Writing through the link creates its target and keeps the link.
+  if (target.empty()) return rewriteInPlace(path, list);
   struct stat old;
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists) {

@@ -115,6 +115,14 @@ TEST_F(RosterFile, SymbolicLinkSurvivesAndItsTargetIsReplaced) {
   EXPECT_EQ(read(), "甲\t1\t男\t2\t3\n\n");
 }
 
+TEST_F(RosterFile, LinkToAMissingFileCreatesItsTarget) {
+  fs::create_symlink("real.txt", path_);
+  StudentList empty;
+  ASSERT_TRUE(saveRoster(path_, empty).ok());
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_TRUE(fs::is_regular_file(dir_ + "/real.txt"));
+}
+
 // The old roster stays whole when the new one cannot be written: the save
 // runs in a child whose file-size limit is smaller than the new roster.
 TEST_F(RosterFile, FailedWriteLeavesTheOldRosterAndNoTemporaryFile) {
@@ -138,25 +146,43 @@ TEST_F(RosterFile, FailedWriteLeavesTheOldRosterAndNoTemporaryFile) {
   EXPECT_EQ(entries(), 1);
 }
 
-// Root may write anywhere, so a directory that takes no new file can only be
-// shown to an ordinary user.
-TEST_F(RosterFile, DirectoryThatTakesNoNewFileIsRewrittenInPlace) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes to any directory";
-  write(kRoster);
-  ASSERT_EQ(::chmod(dir_.c_str(), 0500), 0);
-  StudentList empty;
-  RosterStatus status = saveRoster(path_, empty);
-  ::chmod(dir_.c_str(), 0700);
-  EXPECT_TRUE(status.ok());
+// Root may write anywhere, so the permission cases run as an ordinary user:
+// when the tests run as root, a child gives up root for user "nobody" first.
+class RosterFileAsUser : public RosterFile {
+ protected:
+  static constexpr uid_t kNobody = 65534;
+
+  // Runs `save` in a child without root's rights, on a roster that user owns.
+  RosterStatus::Kind saveAsUser(const std::string& roster, mode_t fileMode, mode_t dirMode) {
+    write(roster);
+    if (::geteuid() == 0 &&
+        (::chown(dir_.c_str(), kNobody, kNobody) != 0 ||
+         ::chown(path_.c_str(), kNobody, kNobody) != 0)) {
+      ADD_FAILURE() << "cannot hand the directory to nobody";
+    }
+    ::chmod(path_.c_str(), fileMode);
+    ::chmod(dir_.c_str(), dirMode);
+    pid_t child = ::fork();
+    if (child == 0) {
+      if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(100);
+      StudentList empty;
+      ::_exit(saveRoster(path_, empty).kind);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::chmod(dir_.c_str(), 0700);
+    return WIFEXITED(status) ? static_cast<RosterStatus::Kind>(WEXITSTATUS(status))
+                             : RosterStatus::kWriteFailed;
+  }
+};
+
+TEST_F(RosterFileAsUser, DirectoryThatTakesNoNewFileIsRewrittenInPlace) {
+  EXPECT_EQ(saveAsUser(kRoster, 0644, 0500), RosterStatus::kOk);
   EXPECT_EQ(read(), "");
 }
 
-TEST_F(RosterFile, ReadOnlyRosterIsLeftUntouched) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
-  write(kRoster);
-  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
-  StudentList empty;
-  EXPECT_EQ(saveRoster(path_, empty).kind, RosterStatus::kOpenFailed);
+TEST_F(RosterFileAsUser, ReadOnlyRosterIsLeftUntouched) {
+  EXPECT_EQ(saveAsUser(kRoster, 0444, 0700), RosterStatus::kOpenFailed);
   EXPECT_EQ(read(), kRoster);
 }
 
