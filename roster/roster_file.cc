@@ -148,6 +148,12 @@ RosterStatus saveRoster(const std::string& path, const StudentList& list) {
     return errno == ENOSPC || errno == EDQUOT ? kWriteFailed : kOpenFailed;
   }
 
+  if (exists) {
+    // The old owner where the user may give it away; not being able to is
+    // no fault. The permission bits below are kept always.
+    int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+    (void)ignored;
+  }
   bool written = ::fchmod(fd, exists ? (old.st_mode & 07777) : newFileMode()) == 0 &&
                  writeRecords(fd, list) && ::fsync(fd) == 0;
   if (::close(fd) != 0) written = false;

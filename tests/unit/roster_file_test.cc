@@ -104,6 +104,18 @@ TEST_F(RosterFile, SaveKeepsThePermissionBits) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+TEST_F(RosterFile, SaveKeepsTheOwnerWhenRootSaves) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  write(kRoster);
+  ASSERT_EQ(::chown(path_.c_str(), 65534, 65534), 0);
+  StudentList list;
+  ASSERT_TRUE(saveRoster(path_, list).ok());
+  struct stat info;
+  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+}
+
 TEST_F(RosterFile, SymbolicLinkSurvivesAndItsTargetIsReplaced) {
   const std::string target = dir_ + "/real.txt";
   std::ofstream(target) << "old";
