@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     const std::string roster = dir + "/Student.txt";
     const std::string lastNumber =
         capture(tools + "/make_roster " + std::to_string(size) + " " + roster);
-    const double megabytes = std::filesystem::file_size(roster) / 1e6;
+    const double megabytes = static_cast<double>(std::filesystem::file_size(roster)) / 1e6;
 
     // Menu 1 (the table and its pause), a search by number for the last
     // record, menu 6, log out, quit.
@@ -105,9 +105,10 @@ int main(int argc, char** argv) {
     Measure awk = best(dir, {"awk", "-v", "OUT=" + dir + "/awk.txt", "-v", "KEY=" + lastNumber,
                              "-f", tools + "/table.awk", "Student.txt"},
                        "");
-    const double bytesPerRecord = session.peakKiB * 1024.0 / size;
+    const double bytesPerRecord =
+        static_cast<double>(session.peakKiB) * 1024.0 / static_cast<double>(size);
     std::printf("%9ld %9.1f %10.3f %9.1f %9.1f %9.0f %9.3f %9.3f %7.1fx\n", size, megabytes,
-                session.seconds, megabytes / session.seconds, session.peakKiB / 1024.0,
+                session.seconds, megabytes / session.seconds, static_cast<double>(session.peakKiB) / 1024.0,
                 bytesPerRecord, cat.seconds, awk.seconds, session.seconds / cat.seconds);
     if (size == 1000000) {
       std::printf("  goals at 10^6: faster than awk %s, within 4x cat %s, <=150 B/record %s\n",

@@ -1,25 +1,24 @@
 #include "commands/padded_field.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "roster/decimal.h"
 
 namespace qingwu {
 
 void writePadded(std::ostream& out, std::string_view text, int width) {
   static constexpr std::string_view kBlanks = "                ";
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  for (auto missing = static_cast<size_t>(width > 0 ? width : 0); missing > text.size();) {
-    size_t blanks = std::min(missing - text.size(), kBlanks.size());
+  const auto field = static_cast<size_t>(std::max(width, 0));
+  for (size_t missing = field > text.size() ? field - text.size() : 0; missing > 0;) {
+    const size_t blanks = std::min(missing, kBlanks.size());
     out.write(kBlanks.data(), static_cast<std::streamsize>(blanks));
     missing -= blanks;
   }
 }
 
 void writePadded(std::ostream& out, int32_t number, int width) {
-  char digits[12];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
-  (void)error;
-  writePadded(out, std::string_view(digits, static_cast<size_t>(end - digits)), width);
+  writePadded(out, Decimal(number).view(), width);
 }
 
 }  // namespace qingwu

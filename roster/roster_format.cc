@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "roster/decimal.h"
+
 namespace qingwu {
 namespace {
 
@@ -18,12 +20,7 @@ bool parseNumberField(std::string_view field, int32_t* value) {
   return error == std::errc() && end == field.data() + field.size();
 }
 
-void appendNumber(std::string& out, int32_t value) {
-  char digits[12];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-  (void)error;
-  out.append(digits, end);
-}
+void appendNumber(std::string& out, int32_t value) { out += Decimal(value).view(); }
 
 }  // namespace
 

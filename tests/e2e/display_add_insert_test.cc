@@ -62,6 +62,11 @@ SessionCase addAt(const std::string& name, const std::string& keys,
       after, 0};
 }
 
+// Positions outside 1 to 3 put 新 after 甲 乙 丙.
+SessionCase addLast(const std::string& name, const std::string& keys) {
+  return addAt(name, keys, {kRow1, kRow2, kRow3, kNewRow}, kR1 + kR2 + kR3 + kNew);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Add, Dialogs,
     testing::Values(
@@ -71,16 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
               kR1 + kNew + kR2 + kR3),
         addAt("PositionThreeGoesBeforeTheLast", "3\n\n", {kRow1, kRow2, kNewRow, kRow3},
               kR1 + kR2 + kNew + kR3),
-        addAt("PositionBeyondTheRowsGoesLast", "4\n\n", {kRow1, kRow2, kRow3, kNewRow},
-              kR1 + kR2 + kR3 + kNew),
-        addAt("PositionZeroGoesLast", "0\n\n", {kRow1, kRow2, kRow3, kNewRow},
-              kR1 + kR2 + kR3 + kNew),
-        addAt("PositionNineGoesLast", "9\n\n", {kRow1, kRow2, kRow3, kNewRow},
-              kR1 + kR2 + kR3 + kNew),
-        addAt("LetterGoesLast", "x\n\n", {kRow1, kRow2, kRow3, kNewRow},
-              kR1 + kR2 + kR3 + kNew),
-        addAt("SignBelowTheDigitsGoesLast", "/\n\n", {kRow1, kRow2, kRow3, kNewRow},
-              kR1 + kR2 + kR3 + kNew),
+        addLast("PositionBeyondTheRowsGoesLast", "4\n\n"),
+        addLast("PositionZeroGoesLast", "0\n\n"),
+        addLast("PositionNineGoesLast", "9\n\n"),
+        addLast("LetterGoesLast", "x\n\n"),
+        addLast("SignBelowTheDigitsGoesLast", "/\n\n"),
         // The 2 and the line end answer the pause of the second table.
         addAt("TwelveChoosesRowOneAndFeedsThePause", "12\n", {kNewRow, kRow1, kRow2, kRow3},
               kNew + kR1 + kR2 + kR3),

@@ -53,14 +53,15 @@ TEST(RecordRow, FiftyOneBytesBeforeTheLineEnd) {
   EXPECT_EQ(rowOf(Student("张三", 1001, "男", 302, 20050917)).size(), 52u);
 }
 
+const std::string kPrompts = "请输入姓名：请输入学号：请输入性别：请输入宿舍号：请输入出生日期：";
+
 TEST(RecordEntry, FiveAnswersOnOneLineFillTheFieldsInOrder) {
   std::istringstream in("张三 12ab 女 -7 +20050917\n");
   std::ostringstream prompts;
   in.tie(&prompts);
   Student record;
   EXPECT_TRUE(in >> record);
-  EXPECT_EQ(prompts.str(),
-            "请输入姓名：请输入学号：请输入性别：请输入宿舍号：请输入出生日期：");
+  EXPECT_EQ(prompts.str(), kPrompts);
   EXPECT_EQ(rowOf(record), rowOf(Student("张三", 12, "女", -7, 20050917)));
   EXPECT_EQ(in.get(), '\n');
 }
@@ -78,8 +79,7 @@ TEST(RecordEntry, InputThatEndsEarlyFailsTheStreamButWritesEveryPrompt) {
   in.tie(&prompts);
   Student record;
   EXPECT_FALSE(in >> record);
-  EXPECT_EQ(prompts.str(),
-            "请输入姓名：请输入学号：请输入性别：请输入宿舍号：请输入出生日期：");
+  EXPECT_EQ(prompts.str(), kPrompts);
 }
 
 TEST(TableLines, HeadersAndPrefix) {
