@@ -4,8 +4,8 @@ namespace qingwu {
 
 void saveFile(Session& session) {
   session.load();
-  session.out() << "文件写入成功\n";
   session.save();
+  session.out() << "文件写入成功\n";
 }
 
 }  // namespace qingwu

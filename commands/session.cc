@@ -2,14 +2,19 @@
 
 namespace qingwu {
 
-Session::Session(Console& console, std::string rosterPath)
-    : console_(console), rosterPath_(std::move(rosterPath)) {
-  check(ensureRosterFile(rosterPath_));
+Session::Session(Console& console, RosterFile& roster) : console_(console), roster_(roster) {
+  check(roster_.ensureExists());
 }
 
-void Session::load() { check(loadRoster(rosterPath_, list_)); }
+void Session::lockRoster() {
+  check(roster_.lock(&lock_, [this] { out() << "名册正被另一个会话使用，请稍候……\n" << std::flush; }));
+}
 
-void Session::save() { check(saveRoster(rosterPath_, list_)); }
+void Session::load() {
+  check(lock_.held() ? roster_.load(lock_, list_) : roster_.load(list_));
+}
+
+void Session::save() { check(roster_.save(lock_, list_)); }
 
 void Session::check(const RosterStatus& status) {
   switch (status.kind) {
@@ -23,6 +28,12 @@ void Session::check(const RosterStatus& status) {
       break;
     case RosterStatus::kFormatFault:
       out() << "文件格式错误，第" << status.line << "行\n";
+      break;
+    case RosterStatus::kChangedElsewhere:
+      out() << "名册已在别处被改动，本次修改没有保存\n";
+      break;
+    case RosterStatus::kOutOfMemory:
+      out() << "内存不足，文件未改动\n";
       break;
   }
   console_.endProcess(1);

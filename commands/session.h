@@ -4,10 +4,10 @@
 
 #include <istream>
 #include <ostream>
-#include <string>
 
 #include "console/console.h"
 #include "roster/roster_file.h"
+#include "roster/roster_lock.h"
 #include "roster/student_list.h"
 
 namespace qingwu {
@@ -15,7 +15,8 @@ namespace qingwu {
 class Session {
  public:
   // Creates the roster file when it is missing; the list stays empty.
-  Session(Console& console, std::string rosterPath);
+  // REQUIRES: `roster` outlives the session.
+  Session(Console& console, RosterFile& roster);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -24,8 +25,13 @@ class Session {
   std::istream& in() { return console_.in(); }
   std::ostream& out() { return console_.out(); }
 
+  // Takes the roster for a teacher command, until the session ends. While
+  // another session holds it, says so once and waits.
+  void lockRoster();
+
   // Load the roster file into the list, or write the list to it. A failure
   // is reported on the console and ends the process with status 1.
+  // REQUIRES for save(): lockRoster() was called.
   void load();
   void save();
 
@@ -33,7 +39,8 @@ class Session {
   void check(const RosterStatus& status);
 
   Console& console_;
-  std::string rosterPath_;
+  RosterFile& roster_;
+  RosterLock lock_;
   StudentList list_;
 };
 

@@ -51,12 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qingwu::Console console(in, out);
   console.setProcessEnd([](int status) { throw ProcessEnded{status}; });
   qingwu::TeacherPassword password("1");
+  qingwu::RosterFile roster(rosterPath());
   try {
-    qingwu::runLoginLoop(console, password, rosterPath());
+    qingwu::runLoginLoop(console, password, roster);
   } catch (const ProcessEnded&) {
   }
 
   qingwu::StudentList list;
-  if (!qingwu::loadRoster(rosterPath(), list).ok()) std::abort();
+  if (!roster.load(list).ok()) std::abort();
   return 0;
 }

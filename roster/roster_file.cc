@@ -1,167 +1,191 @@
 #include "roster/roster_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <string_view>
+#include <cstring>
+#include <new>
 
+#include "roster/file_io.h"
+#include "roster/in_place_rewrite.h"
+#include "roster/replacement_file.h"
 #include "roster/roster_format.h"
+#include "roster/roster_location.h"
+#include "roster/saved_form.h"
+#include "roster/undo_file.h"
 
 namespace qingwu {
 namespace {
 
-constexpr size_t kBlockSize = 1 << 16;
+constexpr size_t kReadBlock = 1 << 18;
+// How often the lock is taken again because the file was replaced, or
+// created because it went missing, before the roster counts as unusable.
+constexpr int kMostLockAttempts = 1000;
 
 constexpr RosterStatus kOpenFailed{RosterStatus::kOpenFailed, 0};
 constexpr RosterStatus kWriteFailed{RosterStatus::kWriteFailed, 0};
+constexpr RosterStatus kChangedElsewhere{RosterStatus::kChangedElsewhere, 0};
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
+RosterStatus creationFailure() {
+  return errno == ENOSPC || errno == EDQUOT ? kWriteFailed : kOpenFailed;
+}
+
+// A roster of zero bytes needs no temporary file: creating the name
+// exclusively never replaces a roster that another process made meanwhile.
+RosterStatus createEmpty(const RosterLocation& location) {
+  UniqueFd created(::openat(location.directory.get(), location.name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!created.valid()) return errno == EEXIST ? RosterStatus{} : creationFailure();
+  syncDirectory(location.directory.get());
+  return {};
+}
+
+// O_NONBLOCK keeps a FIFO in the roster's place from blocking the open.
+UniqueFd openForReading(const RosterLocation& location) {
+  return UniqueFd(::openat(location.directory.get(), location.name.c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+bool isRegularFile(int fd, struct stat* info) {
+  return ::fstat(fd, info) == 0 && S_ISREG(info->st_mode);
+}
+
+bool waitForLock(int fd, bool* waited, const std::function<void()>& whileWaiting) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno != EWOULDBLOCK) return false;
+  if (!*waited && whileWaiting) whileWaiting();
+  *waited = true;
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
   }
   return true;
 }
 
-// Writes the records in blocks, never a system call per line.
-bool writeRecords(int fd, const StudentList& list) {
-  std::string block;
-  block.reserve(kBlockSize + 256);
-  for (const Student* record = list.first(); record != nullptr;
-       record = record->next()) {
-    appendRecord(block, *record);
-    if (block.size() >= kBlockSize) {
-      if (!writeAll(fd, block)) return false;
-      block.clear();
+RosterStatus readRoster(int fd, StudentList& list) {
+  try {
+    RosterParser parser(list);
+    std::string block(kReadBlock, '\0');
+    for (off_t offset = 0;;) {
+      const ssize_t got = readAt(fd, block.data(), block.size(), offset);
+      if (got < 0) return kOpenFailed;
+      if (got == 0) break;
+      offset += got;
+      if (!parser.feed(std::string_view(block.data(), static_cast<size_t>(got)))) break;
     }
+    parser.finish();
+    return parser.status();
+  } catch (const std::bad_alloc&) {
+    return {RosterStatus::kOutOfMemory, 0};
   }
-  return writeAll(fd, block);
 }
 
-std::string directoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file that a save replaces: the target of a symbolic link, or the path.
-// Empty for a link whose target does not exist yet.
-std::string replacedFile(const std::string& path) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return "";
-  return resolved;
-}
-
-mode_t newFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-void syncDirectory(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// The old way, kept for a directory that takes no new file: truncate and write.
-RosterStatus rewriteInPlace(const std::string& path, const StudentList& list) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return kOpenFailed;
-  bool written = writeRecords(fd, list) && ::fsync(fd) == 0;
-  if (::close(fd) != 0) written = false;
-  return written ? RosterStatus{} : kWriteFailed;
+// The number of leading bytes of the file that equal the saved form, which
+// is read meanwhile up to the first block that differs: `block` is that
+// block, or empty when the whole form matched.
+uint64_t unchangedPrefix(int fd, SavedForm& form, std::string_view* block) {
+  uint64_t same = 0;
+  std::string old;
+  for (*block = form.next(); !block->empty(); *block = form.next()) {
+    old.resize(block->size());
+    const ssize_t got = readAt(fd, old.data(), old.size(), static_cast<off_t>(same));
+    if (got != static_cast<ssize_t>(old.size()) ||
+        std::memcmp(old.data(), block->data(), old.size()) != 0) {
+      break;
+    }
+    same += block->size();
+  }
+  return same;
 }
 
 }  // namespace
 
-RosterStatus ensureRosterFile(const std::string& path) {
+RosterStatus RosterFile::ensureExists() const {
+  RosterLocation location;
+  RosterStatus located = locateRoster(path_, &location);
   struct stat info;
-  if (::lstat(path.c_str(), &info) == 0 || errno != ENOENT) return {};
-  StudentList empty;
-  return saveRoster(path, empty);
+  if (!located.ok() || location.stat(&info) || errno != ENOENT) return {};
+  return createEmpty(location);
 }
 
-RosterStatus loadRoster(const std::string& path, StudentList& list) {
-  // O_NONBLOCK keeps a FIFO in the file's place from blocking the open.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return kOpenFailed;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return kOpenFailed;
-  }
-  RosterParser parser(list);
-  std::string block(kBlockSize * 4, '\0');
-  for (;;) {
-    ssize_t got = ::read(fd, block.data(), block.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return kOpenFailed;
+RosterStatus RosterFile::lock(RosterLock* lock,
+                              const std::function<void()>& whileWaiting) const {
+  bool waited = false;
+  for (int attempt = 0; attempt < kMostLockAttempts; ++attempt) {
+    RosterLocation location;
+    RosterStatus located = locateRoster(path_, &location);
+    if (!located.ok()) return located;
+    UniqueFd file = openForReading(location);
+    if (!file.valid()) {
+      if (errno != ENOENT) return kOpenFailed;
+      RosterStatus created = createEmpty(location);
+      if (!created.ok()) return created;
+      continue;
     }
-    if (got == 0) break;
-    if (!parser.feed(std::string_view(block.data(), static_cast<size_t>(got)))) {
-      break;
+    struct stat locked;
+    if (!isRegularFile(file.get(), &locked)) return kOpenFailed;
+    if (!waitForLock(file.get(), &waited, whileWaiting)) return kOpenFailed;
+    // Another session may have replaced the file while this one waited: the
+    // lock counts only while the name still leads to the locked file.
+    struct stat named;
+    if (location.stat(&named) && FileIdentity::of(named) == FileIdentity::of(locked)) {
+      lock->hold(std::move(file), FileIdentity::of(locked));
+      return {};
     }
   }
-  ::close(fd);
-  parser.finish();
-  return parser.status();
+  return kOpenFailed;
 }
 
-RosterStatus saveRoster(const std::string& path, const StudentList& list) {
-  const std::string target = replacedFile(path);
-  // Writing through the link creates its target and keeps the link.
-  if (target.empty()) return rewriteInPlace(path, list);
+RosterStatus RosterFile::load(const RosterLock& lock, StudentList& list) const {
+  return readRoster(lock.fd(), list);
+}
+
+RosterStatus RosterFile::load(StudentList& list) const {
+  RosterLocation location;
+  RosterStatus located = locateRoster(path_, &location);
+  if (!located.ok()) return located;
+  UniqueFd file = openForReading(location);
+  struct stat info;
+  if (!file.valid() || !isRegularFile(file.get(), &info)) return kOpenFailed;
+  return readRoster(file.get(), list);
+}
+
+RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
+  SavedForm form(list);
+  std::string_view block;
+  const uint64_t same = unchangedPrefix(lock.fd(), form, &block);
   struct stat old;
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists) {
-    if (!S_ISREG(old.st_mode)) return kOpenFailed;
-    int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0) return kOpenFailed;
-    ::close(probe);
-  }
+  if (::fstat(lock.fd(), &old) != 0) return kOpenFailed;
+  if (block.empty() && static_cast<uint64_t>(old.st_size) == same) return {};
 
-  const std::string directory = directoryOf(target);
-  std::string temporary = directory + "/." + baseNameOf(target) + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    if (errno == EACCES || errno == EPERM) return rewriteInPlace(target, list);
-    return errno == ENOSPC || errno == EDQUOT ? kWriteFailed : kOpenFailed;
+  RosterLocation location;
+  struct stat named;
+  if (!locateRoster(path_, &location).ok() || !location.stat(&named) ||
+      FileIdentity::of(named) != lock.identity()) {
+    return kChangedElsewhere;
   }
+  UniqueFd writable(::openat(location.directory.get(), location.name.c_str(),
+                             O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!writable.valid()) return kOpenFailed;
 
-  if (exists) {
-    // The old owner where the user may give it away; not being able to is
-    // no fault. The permission bits below are kept always.
-    int ignored = ::fchown(fd, old.st_uid, old.st_gid);
-    (void)ignored;
+  const bool firstChange = !changedInThisRun_;
+  changedInThisRun_ = true;
+  ReplacementFile replacement;
+  if (!replacement.create(location.directory.get(), location.name, &named)) {
+    if (errno != EACCES && errno != EPERM) return creationFailure();
+    return rewriteInPlace(writable.get(), SavedForm::sizeOf(list), same, block, form);
   }
-  bool written = ::fchmod(fd, exists ? (old.st_mode & 07777) : newFileMode()) == 0 &&
-                 writeRecords(fd, list) && ::fsync(fd) == 0;
-  if (::close(fd) != 0) written = false;
-  if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return kWriteFailed;
-  }
-  syncDirectory(directory);
+  bool written = replacement.copyFrom(lock.fd(), static_cast<off_t>(same)) &&
+                 replacement.write(block);
+  while (written && !(block = form.next()).empty()) written = replacement.write(block);
+  if (!written || !replacement.sync()) return kWriteFailed;
+  if (firstChange) keepUndoLink(location.directory.get(), location.name);
+  if (!replacement.replace()) return kWriteFailed;
+  struct stat fresh;
+  if (::fstat(replacement.fd(), &fresh) != 0) return kWriteFailed;
+  lock.hold(replacement.release(), FileIdentity::of(fresh));
   return {};
 }
 

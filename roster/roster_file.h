@@ -1,8 +1,11 @@
 #pragma once
-// Reading and writing the roster file. Each call opens and closes the file.
+// The roster file of one run of the program: finding it, taking turns on it,
+// reading it and replacing it.
 
+#include <functional>
 #include <string>
 
+#include "roster/roster_lock.h"
 #include "roster/roster_status.h"
 #include "roster/student_list.h"
 
@@ -10,23 +13,49 @@ namespace qingwu {
 
 inline constexpr const char* kRosterFileName = "Student.txt";
 
-// Creates a roster of zero bytes when nothing exists at `path`. Anything that
-// exists there, readable or not, is left alone.
-RosterStatus ensureRosterFile(const std::string& path);
+class RosterFile {
+ public:
+  explicit RosterFile(std::string path) : path_(std::move(path)) {}
+  RosterFile(const RosterFile&) = delete;
+  RosterFile& operator=(const RosterFile&) = delete;
 
-// Appends the records of the file at `path` to `list`, in file order.
-// REQUIRES: `list` holds no records.
-// Fails with kOpenFailed when the file is missing or not a regular file, and
-// with kFormatFault at the first number field that is not a 32-bit integer.
-RosterStatus loadRoster(const std::string& path, StudentList& list);
+  const std::string& path() const { return path_; }
 
-// Replaces the file at `path` with the records of `list`.
-// The new content goes to a temporary file beside the old one, which is
-// synced and renamed over it, so that a failure or a kill leaves either the
-// old roster or the new one, never a mix. A symbolic link is replaced at its
-// target. Where no temporary file can be made there, the file is rewritten in
-// place. Fails with kOpenFailed, leaving the file untouched, when it exists
-// but cannot be opened for writing, and with kWriteFailed when writing fails.
-RosterStatus saveRoster(const std::string& path, const StudentList& list);
+  // Creates a roster of zero bytes when nothing is at the path. Anything
+  // that is there, readable or not, is left alone.
+  RosterStatus ensureExists() const;
+
+  // Waits for and takes the exclusive lock on the roster, creating a missing
+  // one. `whileWaiting` runs once, before the wait, when another holder has
+  // the lock. Afterwards the lock holds the file as that holder left it.
+  RosterStatus lock(RosterLock* lock, const std::function<void()>& whileWaiting) const;
+
+  // Appends the records of the locked roster, or without a lock, of the file
+  // the path leads to now: a save replaces the file whole, so a reader sees
+  // one roster or the other. REQUIRES: `list` holds no records.
+  // Fails with kOpenFailed when the file is missing or not a regular file,
+  // with kFormatFault at a field that cannot be read, and with kOutOfMemory.
+  RosterStatus load(const RosterLock& lock, StudentList& list) const;
+  RosterStatus load(StudentList& list) const;
+
+  // Makes the locked roster hold the records of `list`.
+  //  - When the file holds those bytes already, nothing is written, no write
+  //    permission is needed and the file keeps its inode and times.
+  //  - Otherwise the path must still lead to the locked file (kChangedElsewhere
+  //    if another program replaced it), which must be writable (kOpenFailed).
+  //    The new content goes to a temporary file beside it, which is synced
+  //    and renamed over it: a failure or a kill leaves the old roster or the
+  //    new one. The first such save of the run keeps the old file as NAME~.
+  //  - Where the directory takes no new file, the file is rewritten in place,
+  //    with the space for the new content reserved first, so that a full
+  //    disk or a size limit fails with the old bytes intact (kWriteFailed);
+  //    a crash in the middle of that rewrite is not survived.
+  // REQUIRES: `lock` is held.
+  RosterStatus save(RosterLock& lock, const StudentList& list);
+
+ private:
+  std::string path_;
+  bool changedInThisRun_ = false;  // a save of this run has changed the file
+};
 
 }  // namespace qingwu

@@ -36,6 +36,7 @@ bool RosterParser::feed(std::string_view piece) {
   if (!carry_.empty()) {
     const char* fieldEnd = p;
     while (fieldEnd != end && !isBlankByte(*fieldEnd)) ++fieldEnd;
+    if (carry_.size() + static_cast<size_t>(fieldEnd - p) > kLongestField) return fault(carryLine_);
     carry_.append(p, fieldEnd);
     if (fieldEnd == end) return true;
     bool taken = takeField(carry_, carryLine_);
@@ -53,6 +54,7 @@ bool RosterParser::feed(std::string_view piece) {
     const char* fieldStart = p;
     while (p != end && !isBlankByte(*p)) ++p;
     if (p == end) {
+      if (static_cast<size_t>(p - fieldStart) > kLongestField) return fault(line_);
       carry_.assign(fieldStart, p);
       carryLine_ = line_;
       return true;
@@ -71,7 +73,13 @@ bool RosterParser::finish() {
   return taken;
 }
 
-bool RosterParser::takeField(std::string_view field, int line) {
+bool RosterParser::fault(uint64_t line) {
+  status_ = RosterStatus{RosterStatus::kFormatFault, line};
+  return false;
+}
+
+bool RosterParser::takeField(std::string_view field, uint64_t line) {
+  if (field.size() > kLongestField) return fault(line);
   if (fieldIndex_ == 0) {
     // The record joins the list as soon as it starts, so a record that the
     // end of the file cuts off keeps blank values in the fields it lacks.
@@ -86,10 +94,7 @@ bool RosterParser::takeField(std::string_view field, int line) {
     return true;
   }
   int32_t value = 0;
-  if (!parseNumberField(field, &value)) {
-    status_ = RosterStatus{RosterStatus::kFormatFault, line};
-    return false;
-  }
+  if (!parseNumberField(field, &value)) return fault(line);
   switch (fieldIndex_) {
     case 1: tail_->setNumber(value); break;
     case 3: tail_->setDorm(value); break;

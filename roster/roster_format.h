@@ -17,6 +17,11 @@ namespace qingwu {
 
 inline bool isBlankByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// A field longer than this is a format fault: no record of the program has
+// one, and a damaged file (one giant field, a sparse file of zeros) then
+// fails at once instead of filling the memory.
+inline constexpr size_t kLongestField = 4096;
+
 // Appends the records of a roster text to a list, piece by piece, so that a
 // large file never has to be held whole. A field that a piece cuts off is kept
 // until the next piece completes it.
@@ -25,7 +30,9 @@ class RosterParser {
   // REQUIRES: `list` outlives the parser. Records go after its last node.
   explicit RosterParser(StudentList& list);
 
-  // Returns false at the first format fault; `status()` then says where.
+  // Returns false at the first format fault (a number field that is no
+  // 32-bit integer, a field longer than kLongestField); `status()` then says
+  // on which line the field starts.
   bool feed(std::string_view piece);
   // The end of the text. A record it cuts off keeps the blank values of the
   // fields it lacks.
@@ -34,14 +41,15 @@ class RosterParser {
   const RosterStatus& status() const { return status_; }
 
  private:
-  bool takeField(std::string_view field, int line);
+  bool takeField(std::string_view field, uint64_t line);
+  bool fault(uint64_t line);
 
   StudentList& list_;
   Student* tail_;
   int fieldIndex_ = 0;
-  int line_ = 1;
+  uint64_t line_ = 1;
   std::string carry_;
-  int carryLine_ = 0;
+  uint64_t carryLine_ = 0;
   RosterStatus status_;
 };
 

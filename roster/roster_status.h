@@ -1,18 +1,23 @@
 #pragma once
 // The outcome of a roster-file operation. Only the shell turns it into words.
 
+#include <cstdint>
+
 namespace qingwu {
 
 struct RosterStatus {
   enum Kind {
     kOk,
-    kOpenFailed,   // the file could not be opened, or is not a regular file
-    kWriteFailed,  // the write failed after the file was opened
-    kFormatFault,  // a number field that is no 32-bit integer, on `line`
+    kOpenFailed,        // the file could not be opened, is not a regular file,
+                        // or is a link that must not be followed
+    kWriteFailed,       // the write failed after the file was opened
+    kFormatFault,       // a field the reader cannot take, on `line`
+    kChangedElsewhere,  // the path no longer leads to the file that was loaded
+    kOutOfMemory,       // the roster does not fit in memory
   };
 
   Kind kind = kOk;
-  int line = 0;
+  uint64_t line = 0;
 
   bool ok() const { return kind == kOk; }
 };

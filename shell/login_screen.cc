@@ -30,7 +30,7 @@ bool teacherLogsIn(Console& console, const TeacherPassword& password) {
 }  // namespace
 
 LoginOutcome loginScreen(Console& console, const TeacherPassword& password,
-                         const std::string& rosterPath) {
+                         RosterFile& roster) {
   console.clearScreen();
   console.out() << kBanner << "请选择:";
   std::optional<char> choice = readChoice(console.in());
@@ -40,10 +40,10 @@ LoginOutcome loginScreen(Console& console, const TeacherPassword& password,
       console.out() << "请按任意键退出";
       return LoginOutcome::kQuit;
     case '1':
-      if (teacherLogsIn(console, password)) teacherMenu(console, rosterPath);
+      if (teacherLogsIn(console, password)) teacherMenu(console, roster);
       break;
     case '2':
-      studentLogin(console, rosterPath);
+      studentLogin(console, roster);
       break;
     default:
       break;
@@ -52,8 +52,8 @@ LoginOutcome loginScreen(Console& console, const TeacherPassword& password,
 }
 
 int runLoginLoop(Console& console, const TeacherPassword& password,
-                 const std::string& rosterPath) {
-  while (loginScreen(console, password, rosterPath) == LoginOutcome::kShowAgain) {
+                 RosterFile& roster) {
+  while (loginScreen(console, password, roster) == LoginOutcome::kShowAgain) {
   }
   console.out().flush();
   return 0;

@@ -1,9 +1,8 @@
 #pragma once
 // The way into the program: the login banner and its three choices.
 
-#include <string>
-
 #include "console/console.h"
+#include "roster/roster_file.h"
 #include "shell/teacher_password.h"
 
 namespace qingwu {
@@ -14,10 +13,10 @@ enum class LoginOutcome { kShowAgain, kQuit };
 // the teacher menu, 2 runs the student lookup, 0 or the end of the input
 // quits, and anything else returns at once.
 LoginOutcome loginScreen(Console& console, const TeacherPassword& password,
-                         const std::string& rosterPath);
+                         RosterFile& roster);
 
 // Shows the login screen until the user quits; returns the exit status.
 int runLoginLoop(Console& console, const TeacherPassword& password,
-                 const std::string& rosterPath);
+                 RosterFile& roster);
 
 }  // namespace qingwu

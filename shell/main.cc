@@ -27,5 +27,6 @@ int main() {
     std::cerr << "qingwu: " << qingwu::kPasswordVariable
               << " is not set; the teacher login is closed.\n";
   }
-  return qingwu::runLoginLoop(console, password, qingwu::kRosterFileName);
+  qingwu::RosterFile roster(qingwu::kRosterFileName);
+  return qingwu::runLoginLoop(console, password, roster);
 }

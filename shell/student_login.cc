@@ -6,8 +6,8 @@
 
 namespace qingwu {
 
-void studentLogin(Console& console, const std::string& rosterPath) {
-  Session session(console, rosterPath);
+void studentLogin(Console& console, RosterFile& roster) {
+  Session session(console, roster);
   console.out() << "\n\n请输入学号：";
   std::optional<std::string> numberText = readWord(console.in());
   console.out() << "请输入名字：";

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <string>
-
 #include "console/console.h"
+#include "roster/roster_file.h"
 
 namespace qingwu {
 
 // A student types a number and a name and sees the matching record.
-void studentLogin(Console& console, const std::string& rosterPath);
+void studentLogin(Console& console, RosterFile& roster);
 
 }  // namespace qingwu

@@ -41,11 +41,11 @@ constexpr MenuCommand kCommands[] = {
 
 }  // namespace
 
-void teacherMenu(Console& console, const std::string& rosterPath) {
+void teacherMenu(Console& console, RosterFile& roster) {
   for (;;) {
     console.clearScreen();
     console.out() << kMenu;
-    Session session(console, rosterPath);
+    Session session(console, roster);
     std::optional<char> choice = readChoice(console.in());
     console.clearScreen();
     if (!choice || *choice == '0') return;
@@ -54,6 +54,7 @@ void teacherMenu(Console& console, const std::string& rosterPath) {
       if (candidate.choice == *choice) command = &candidate;
     }
     if (command != nullptr) {
+      session.lockRoster();
       command->run(session);
     } else {
       console.out() << "选择错误";

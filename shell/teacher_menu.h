@@ -1,14 +1,13 @@
 #pragma once
 
-#include <string>
-
 #include "console/console.h"
+#include "roster/roster_file.h"
 
 namespace qingwu {
 
 // The teacher's menu, pass after pass, each pass with a fresh, empty roster
 // list and at most one command. Returns when the teacher logs out with 0, or
 // when the input has ended.
-void teacherMenu(Console& console, const std::string& rosterPath);
+void teacherMenu(Console& console, RosterFile& roster);
 
 }  // namespace qingwu

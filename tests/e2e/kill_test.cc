@@ -11,23 +11,13 @@
 #include <fstream>
 #include <thread>
 
+#include "e2e/large_roster.h"
 #include "e2e/program_run.h"
 
 namespace qingwu::test {
 namespace {
 
 constexpr int kRecords = 200000;
-
-// The same records twice: in a hand-made form with spaces, and in the form a
-// save writes, so that every byte of the file tells which one it is.
-void makeRosters(std::string* handMade, std::string* saved) {
-  for (int i = 0; i < kRecords; ++i) {
-    const std::string name = "学生" + std::to_string(i % 997);
-    const std::string n = std::to_string(i);
-    *handMade += name + " " + n + " 男 " + std::to_string(i % 300) + " 2005" + n + "\n";
-    *saved += name + "\t" + n + "\t男\t" + std::to_string(i % 300) + "\t2005" + n + "\n\n";
-  }
-}
 
 pid_t startSave(const WorkDir& dir) {
   pid_t child = ::fork();
@@ -42,9 +32,8 @@ pid_t startSave(const WorkDir& dir) {
 }
 
 TEST(Kill, RosterIsEitherTheOldOrTheNewAfterEveryKill) {
-  std::string handMade;
-  std::string saved;
-  makeRosters(&handMade, &saved);
+  // A hand-made form and the saved one: every byte tells which one it is.
+  const auto [handMade, saved] = makeLargeRoster(kRecords);
   WorkDir dir;
 
   // How long a whole run takes here, so that the kills spread across it.

@@ -87,15 +87,18 @@ TEST(RosterFaults, DirectoryInPlaceOfTheRosterCannotBeOpened) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.rosterPath()));
 }
 
+// Menu 6 says that the file was written only once it was: a failed save
+// shows the failure alone.
 TEST(RosterFaults, WriteFailureKeepsTheOldRosterWhole) {
   WorkDir dir;
-  dir.writeRoster(kTwoRecords);
+  const std::string handMade = "张三 12 男 3 -5\n李四 7 女 2 20000101\n";
+  dir.writeRoster(handMade);
   RunOptions options;
   options.fileSizeLimit = 10;  // smaller than the roster: the write fails
   RunResult result = runProgram(dir, "1\n123456\n6\n0\n0\n", options);
-  EXPECT_EQ(result.out, teacherLogin() + "文件写入成功\n文件写入失败\n");
+  EXPECT_EQ(result.out, teacherLogin() + "文件写入失败\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(dir.roster(), kTwoRecords);
+  EXPECT_EQ(dir.roster(), handMade);
   int entries = 0;
   for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.path())) {
     ++entries;

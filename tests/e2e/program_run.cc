@@ -1,8 +1,10 @@
 #include "e2e/program_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +51,15 @@ void WorkDir::writeRoster(const std::string& bytes) const {
   writeFile(rosterPath(), bytes);
 }
 
+void WorkDir::giveTo(uid_t user) const {
+  if (::geteuid() != 0) return;
+  ::chown(path_.c_str(), user, user);
+  ::chmod(path_.c_str(), 0755);
+  for (auto& entry : std::filesystem::directory_iterator(path_)) {
+    ::lchown(entry.path().c_str(), user, user);
+  }
+}
+
 std::optional<std::string> WorkDir::roster() const {
   if (!std::filesystem::exists(rosterPath())) return std::nullopt;
   return readFile(rosterPath());
@@ -56,6 +67,12 @@ std::optional<std::string> WorkDir::roster() const {
 
 void execProgram(const WorkDir& dir, const RunOptions& options) {
   if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+  // The program starts as from a shell at a terminal, whatever the test
+  // runner ignores or holds back.
+  for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP}) std::signal(signal, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   ::clearenv();
   ::setenv("PATH", "/usr/bin:/bin", 1);
   ::setenv("LC_ALL", options.locale.c_str(), 1);
@@ -64,6 +81,16 @@ void execProgram(const WorkDir& dir, const RunOptions& options) {
     struct rlimit limit = {static_cast<rlim_t>(*options.fileSizeLimit),
                            static_cast<rlim_t>(*options.fileSizeLimit)};
     ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (options.memoryLimit) {
+    struct rlimit limit = {static_cast<rlim_t>(*options.memoryLimit),
+                           static_cast<rlim_t>(*options.memoryLimit)};
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
+  if (options.user && ::geteuid() == 0 &&
+      (::setgroups(options.groups.size(), options.groups.data()) != 0 ||
+       ::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) {
+    ::_exit(125);
   }
   ::execl(QINGWU_BINARY, "qingwu", static_cast<char*>(nullptr));
   ::_exit(127);

@@ -21,6 +21,9 @@ class WorkDir {
   std::string rosterPath() const { return path_ + "/Student.txt"; }
 
   void writeRoster(const std::string& bytes) const;
+  // Hands the directory and everything in it to `user`, whose group is the
+  // same number, and lets everybody enter it.
+  void giveTo(uid_t user) const;
   // The roster file's bytes, or nothing when it does not exist.
   std::optional<std::string> roster() const;
 
@@ -33,7 +36,15 @@ struct RunOptions {
   std::optional<std::string> password = std::string("123456");
   // A file-size limit in bytes for the program, to make a write fail.
   std::optional<long> fileSizeLimit;
+  // An address-space limit in bytes, to make memory run out.
+  std::optional<long> memoryLimit;
+  // The user to run the program as, when the tests run as root: root may
+  // read and write anything, so permission cases run as someone else.
+  std::optional<uid_t> user;
+  std::vector<gid_t> groups;  // its supplementary groups
 };
+
+inline constexpr uid_t kNobody = 65534;
 
 struct RunResult {
   std::string out;

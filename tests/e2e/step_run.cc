@@ -63,6 +63,20 @@ bool StepRun::waitFor(const std::string& text) {
   return true;
 }
 
+std::string StepRun::pending() {
+  for (;;) {
+    struct pollfd ready = {output_, POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0) break;
+    char buffer[4096];
+    ssize_t got = ::read(output_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    screen_.append(buffer, static_cast<size_t>(got));
+  }
+  return screen_;
+}
+
+void StepRun::kill(int signal) { ::kill(child_, signal); }
+
 int StepRun::finish() {
   if (input_ >= 0) ::close(input_);
   input_ = -1;

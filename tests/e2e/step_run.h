@@ -21,6 +21,10 @@ class StepRun {
   // Waits until the screen written since the last wait ends with `text`,
   // for a few seconds at most. Returns false when it does not come.
   bool waitFor(const std::string& text);
+  // What the program has written since the last wait and not yet been
+  // taken, without waiting for more.
+  std::string pending();
+  void kill(int signal);
   // Closes the input and returns the exit status (-1 for a signal).
   int finish();
 

@@ -1,201 +1,484 @@
 #include "roster/roster_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "roster/roster_format.h"
+#include "unit/as_user.h"
 
 namespace qingwu {
 namespace {
 
 namespace fs = std::filesystem;
+using test::kNobody;
+using test::runAsNobody;
 
-class RosterFile : public testing::Test {
+const std::string kRoster =
+    "张三\t12\t男\t3\t-5\n\n李四\t-2147483648\t女\t2147483647\t0\n\n";
+const std::string kHandMade = "张三 12 男 3 -5\r\n李四 -2147483648 女 2147483647 0";
+const std::string kOther = "王五\t5\t女\t1\t2\n\n";
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+struct stat statOf(const std::string& path) {
+  struct stat info = {};
+  ::lstat(path.c_str(), &info);
+  return info;
+}
+
+void addRecord(StudentList& list, const std::string& name, int32_t number) {
+  Student* tail = list.head();
+  while (tail->next() != nullptr) tail = tail->next();
+  list.linkAfter(tail, std::make_unique<Student>(name, number, "男", 1, 1));
+}
+
+class RosterFileTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "qingwu-roster-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     path_ = dir_ + "/Student.txt";
+    ::chmod(dir_.c_str(), 0755);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    ::chmod(dir_.c_str(), 0700);
+    fs::remove_all(dir_);
+  }
 
-  void write(const std::string& bytes) {
-    std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes;
+  void write(const std::string& bytes) const { writeFile(path_, bytes); }
+  std::string read() const { return readFile(path_); }
+  std::string undo() const { return readFile(path_ + "~"); }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
-  std::string read() const {
-    std::ifstream file(path_, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+
+  // A teacher command in short: lock, load, replace the records, save.
+  RosterStatus command(RosterFile& roster, const std::function<void(StudentList&)>& change) {
+    RosterLock lock;
+    RosterStatus status = roster.lock(&lock, {});
+    if (!status.ok()) return status;
+    StudentList list;
+    status = roster.load(lock, list);
+    if (!status.ok()) return status;
+    change(list);
+    return roster.save(lock, list);
   }
-  int entries() const {
-    int n = 0;
-    for ([[maybe_unused]] auto& e : fs::directory_iterator(dir_)) ++n;
-    return n;
+  RosterStatus resave(RosterFile& roster) {
+    return command(roster, [](StudentList&) {});
   }
 
   std::string dir_;
   std::string path_;
 };
 
-const std::string kRoster =
-    "张三\t12\t男\t3\t-5\n\n李四\t-2147483648\t女\t2147483647\t0\n\n";
-
-TEST_F(RosterFile, EnsureCreatesAMissingRosterAtZeroBytes) {
-  EXPECT_TRUE(ensureRosterFile(path_).ok());
+TEST_F(RosterFileTest, EnsureCreatesAMissingRosterAtZeroBytes) {
+  RosterFile roster(path_);
+  EXPECT_TRUE(roster.ensureExists().ok());
   EXPECT_TRUE(fs::is_regular_file(path_));
   EXPECT_EQ(fs::file_size(path_), 0u);
 }
 
-TEST_F(RosterFile, EnsureLeavesWhateverExistsAlone) {
+TEST_F(RosterFileTest, EnsureLeavesWhateverExistsAlone) {
+  RosterFile roster(path_);
   write("not even a roster");
-  EXPECT_TRUE(ensureRosterFile(path_).ok());
+  EXPECT_TRUE(roster.ensureExists().ok());
   EXPECT_EQ(read(), "not even a roster");
   fs::remove(path_);
   fs::create_directory(path_);
-  EXPECT_TRUE(ensureRosterFile(path_).ok());
+  EXPECT_TRUE(roster.ensureExists().ok());
   EXPECT_TRUE(fs::is_directory(path_));
 }
 
-TEST_F(RosterFile, SaveThenLoadThenSaveIsTheSameByteForByte) {
-  write(kRoster);
-  StudentList list;
-  ASSERT_TRUE(loadRoster(path_, list).ok());
-  ASSERT_TRUE(saveRoster(path_, list).ok());
-  EXPECT_EQ(read(), kRoster);
-  EXPECT_EQ(entries(), 1);
-}
-
-TEST_F(RosterFile, SavingAnEmptyListWritesZeroBytes) {
-  write(kRoster);
-  StudentList empty;
-  ASSERT_TRUE(saveRoster(path_, empty).ok());
+TEST_F(RosterFileTest, LockCreatesAMissingRoster) {
+  RosterFile roster(path_);
+  EXPECT_TRUE(resave(roster).ok());
   EXPECT_EQ(read(), "");
 }
 
-TEST_F(RosterFile, MissingRosterCannotBeLoaded) {
-  StudentList list;
-  EXPECT_EQ(loadRoster(path_, list).kind, RosterStatus::kOpenFailed);
+TEST_F(RosterFileTest, SavedFormReadsBackTheSameByteForByte) {
+  write(kRoster);
+  RosterFile roster(path_);
+  ASSERT_TRUE(resave(roster).ok());
+  EXPECT_EQ(read(), kRoster);
+  EXPECT_EQ(entries(), std::vector<std::string>{"Student.txt"});
 }
 
-TEST_F(RosterFile, DirectoryInItsPlaceCanBeNeitherLoadedNorSaved) {
-  fs::create_directory(path_);
+TEST_F(RosterFileTest, UnchangedRosterIsNotWritten) {
+  write(kRoster);
+  const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), past, 0), 0);
+  const struct stat before = statOf(path_);
+  RosterFile roster(path_);
+  ASSERT_TRUE(resave(roster).ok());
+  const struct stat after = statOf(path_);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(entries(), std::vector<std::string>{"Student.txt"}) << "no undo file";
+}
+
+TEST_F(RosterFileTest, HandMadeRosterIsRewrittenAndKeptAsTheUndoFile) {
+  write(kHandMade);
+  const ino_t old = statOf(path_).st_ino;
+  RosterFile roster(path_);
+  ASSERT_TRUE(resave(roster).ok());
+  EXPECT_EQ(read(), kRoster);
+  EXPECT_EQ(undo(), kHandMade);
+  EXPECT_EQ(statOf(path_ + "~").st_ino, old) << "a hard link, not a copy";
+
+  // Later changes of the same run keep the roster as the run found it.
+  ASSERT_TRUE(command(roster, [](StudentList& list) { addRecord(list, "王五", 5); }).ok());
+  EXPECT_EQ(undo(), kHandMade);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"Student.txt", "Student.txt~"}));
+
+  // The next run's first change replaces the undo file.
+  const std::string second = read();
+  RosterFile nextRun(path_);
+  ASSERT_TRUE(command(nextRun, [](StudentList& list) { list.deleteAfter(list.head()); }).ok());
+  EXPECT_EQ(undo(), second);
+}
+
+TEST_F(RosterFileTest, SavingAnEmptyListWritesZeroBytes) {
+  write(kRoster);
+  RosterFile roster(path_);
+  ASSERT_TRUE(command(roster, [](StudentList& list) {
+                while (!list.empty()) list.deleteAfter(list.head());
+              }).ok());
+  EXPECT_EQ(read(), "");
+  EXPECT_EQ(undo(), kRoster);
+}
+
+TEST_F(RosterFileTest, MissingRosterCannotBeLoaded) {
+  RosterFile roster(path_);
   StudentList list;
-  EXPECT_EQ(loadRoster(path_, list).kind, RosterStatus::kOpenFailed);
-  EXPECT_EQ(saveRoster(path_, list).kind, RosterStatus::kOpenFailed);
+  EXPECT_EQ(roster.load(list).kind, RosterStatus::kOpenFailed);
+}
+
+TEST_F(RosterFileTest, DirectoryInItsPlaceCanBeNeitherLoadedNorLocked) {
+  fs::create_directory(path_);
+  RosterFile roster(path_);
+  StudentList list;
+  EXPECT_EQ(roster.load(list).kind, RosterStatus::kOpenFailed);
+  RosterLock lock;
+  EXPECT_EQ(roster.lock(&lock, {}).kind, RosterStatus::kOpenFailed);
   EXPECT_TRUE(fs::is_directory(path_));
 }
 
-TEST_F(RosterFile, SaveKeepsThePermissionBits) {
-  write(kRoster);
+TEST_F(RosterFileTest, SaveKeepsThePermissionBits) {
+  write(kHandMade);
   ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
-  StudentList list;
-  ASSERT_TRUE(saveRoster(path_, list).ok());
-  EXPECT_EQ(fs::status(path_).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  RosterFile roster(path_);
+  ASSERT_TRUE(resave(roster).ok());
+  EXPECT_EQ(statOf(path_).st_mode & 07777, 0640u);
 }
 
-TEST_F(RosterFile, SaveKeepsTheOwnerWhenRootSaves) {
+TEST_F(RosterFileTest, SaveKeepsTheOwnerWhenRootSaves) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
-  write(kRoster);
-  ASSERT_EQ(::chown(path_.c_str(), 65534, 65534), 0);
-  StudentList list;
-  ASSERT_TRUE(saveRoster(path_, list).ok());
-  struct stat info;
-  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
-  EXPECT_EQ(info.st_uid, 65534u);
-  EXPECT_EQ(info.st_gid, 65534u);
+  write(kHandMade);
+  ASSERT_EQ(::chown(path_.c_str(), kNobody, test::kNoGroup), 0);
+  RosterFile roster(path_);
+  ASSERT_TRUE(resave(roster).ok());
+  EXPECT_EQ(statOf(path_).st_uid, kNobody);
+  EXPECT_EQ(statOf(path_).st_gid, test::kNoGroup);
 }
 
-TEST_F(RosterFile, SymbolicLinkSurvivesAndItsTargetIsReplaced) {
+// A class directory: the teacher (uid 1) owns the roster, the class group
+// may write it, and a member of the group (nobody) saves it.
+TEST_F(RosterFileTest, MemberWhoCannotKeepTheOwnerKeepsTheGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up the owner and the group";
+  constexpr uid_t kTeacher = 1;
+  constexpr gid_t kClass = 4242;
+  write(kHandMade);
+  ASSERT_EQ(::chown(dir_.c_str(), 0, kClass), 0);
+  ASSERT_EQ(::chmod(dir_.c_str(), 0775), 0);
+  ASSERT_EQ(::chown(path_.c_str(), kTeacher, kClass), 0);
+  ASSERT_EQ(::chmod(path_.c_str(), 0664), 0);
+  auto saveAs = [&](uid_t user) {
+    return test::runAsUser(user, user == kNobody ? test::kNoGroup : user, {kClass}, [&] {
+      RosterFile roster(path_);
+      return static_cast<int>(
+          command(roster, [](StudentList& list) { addRecord(list, "王五", 5); }).kind);
+    });
+  };
+  EXPECT_EQ(saveAs(kNobody), RosterStatus::kOk);
+  EXPECT_EQ(statOf(path_).st_uid, kNobody);
+  EXPECT_EQ(statOf(path_).st_gid, kClass);
+  EXPECT_EQ(statOf(path_).st_mode & 07777, 0664u);
+  EXPECT_EQ(saveAs(kTeacher), RosterStatus::kOk) << "the teacher can still save";
+}
+
+TEST_F(RosterFileTest, OwnSymbolicLinkIsFollowedAndSurvives) {
   const std::string target = dir_ + "/real.txt";
-  std::ofstream(target) << "old";
+  writeFile(target, kHandMade);
   fs::create_symlink("real.txt", path_);
-  StudentList list;
-  list.linkAfter(list.head(), std::make_unique<Student>("甲", 1, "男", 2, 3));
-  ASSERT_TRUE(saveRoster(path_, list).ok());
+  RosterFile roster(path_);
+  ASSERT_TRUE(resave(roster).ok());
   EXPECT_TRUE(fs::is_symlink(path_));
-  EXPECT_EQ(read(), "甲\t1\t男\t2\t3\n\n");
+  EXPECT_EQ(readFile(target), kRoster);
+  EXPECT_EQ(readFile(target + "~"), kHandMade) << "the undo file lies beside the target";
 }
 
-TEST_F(RosterFile, LinkToAMissingFileCreatesItsTarget) {
+TEST_F(RosterFileTest, OwnLinkToAMissingFileCreatesItsTarget) {
   fs::create_symlink("real.txt", path_);
-  StudentList empty;
-  ASSERT_TRUE(saveRoster(path_, empty).ok());
+  RosterFile roster(path_);
+  ASSERT_TRUE(roster.ensureExists().ok());
   EXPECT_TRUE(fs::is_symlink(path_));
   EXPECT_TRUE(fs::is_regular_file(dir_ + "/real.txt"));
+  fs::remove(dir_ + "/real.txt");
+  ASSERT_TRUE(command(roster, [](StudentList& list) { addRecord(list, "甲", 1); }).ok());
+  EXPECT_EQ(readFile(dir_ + "/real.txt"), "甲\t1\t男\t1\t1\n\n");
+}
+
+// Someone else who may write the directory puts a link to the teacher's
+// shell start-up file in the roster's place: nothing reads or writes it.
+TEST_F(RosterFileTest, LinkOfAnotherUserIsNeitherReadNorWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+  const std::string target = dir_ + "/bashrc";
+  writeFile(target, "alias ls='ls -F'\n");
+  fs::create_symlink("bashrc", path_);
+  ASSERT_EQ(::lchown(path_.c_str(), 12345, 12345), 0);
+  fs::create_symlink("missing", dir_ + "/dangling");
+  ASSERT_EQ(::lchown((dir_ + "/dangling").c_str(), 12345, 12345), 0);
+
+  RosterFile roster(path_);
+  StudentList list;
+  EXPECT_EQ(roster.load(list).kind, RosterStatus::kOpenFailed);
+  RosterLock lock;
+  EXPECT_EQ(roster.lock(&lock, {}).kind, RosterStatus::kOpenFailed);
+  EXPECT_EQ(readFile(target), "alias ls='ls -F'\n");
+  RosterFile dangling(dir_ + "/dangling");
+  EXPECT_TRUE(dangling.ensureExists().ok());
+  EXPECT_EQ(dangling.lock(&lock, {}).kind, RosterStatus::kOpenFailed);
+  EXPECT_FALSE(fs::exists(dir_ + "/missing"));
+}
+
+TEST_F(RosterFileTest, RootsLinkIsFollowedForAnyUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own the link";
+  writeFile(dir_ + "/real.txt", kRoster);
+  ASSERT_EQ(::chown((dir_ + "/real.txt").c_str(), kNobody, test::kNoGroup), 0);
+  fs::create_symlink("real.txt", path_);
+  EXPECT_EQ(runAsNobody([&] {
+              RosterFile roster(path_);
+              StudentList list;
+              return static_cast<int>(roster.load(list).kind);
+            }),
+            RosterStatus::kOk);
+}
+
+TEST_F(RosterFileTest, RosterReplacedDuringACommandIsNotOverwritten) {
+  write(kRoster);
+  RosterFile roster(path_);
+  RosterLock lock;
+  ASSERT_TRUE(roster.lock(&lock, {}).ok());
+  StudentList list;
+  ASSERT_TRUE(roster.load(lock, list).ok());
+  writeFile(dir_ + "/other", kOther);
+  fs::rename(dir_ + "/other", path_);
+  EXPECT_TRUE(roster.save(lock, list).ok()) << "nothing to save: nothing is lost";
+  addRecord(list, "甲", 1);
+  EXPECT_EQ(roster.save(lock, list).kind, RosterStatus::kChangedElsewhere);
+  EXPECT_EQ(read(), kOther);
+}
+
+TEST_F(RosterFileTest, LinkSwappedInDuringACommandIsNotFollowed) {
+  write(kRoster);
+  const std::string target = dir_ + "/bashrc";
+  writeFile(target, "alias ls='ls -F'\n");
+  RosterFile roster(path_);
+  RosterLock lock;
+  ASSERT_TRUE(roster.lock(&lock, {}).ok());
+  StudentList list;
+  ASSERT_TRUE(roster.load(lock, list).ok());
+  fs::remove(path_);
+  fs::create_symlink("bashrc", path_);
+  addRecord(list, "甲", 1);
+  EXPECT_EQ(roster.save(lock, list).kind, RosterStatus::kChangedElsewhere);
+  EXPECT_EQ(readFile(target), "alias ls='ls -F'\n");
 }
 
 // The old roster stays whole when the new one cannot be written: the save
 // runs in a child whose file-size limit is smaller than the new roster.
-TEST_F(RosterFile, FailedWriteLeavesTheOldRosterAndNoTemporaryFile) {
+TEST_F(RosterFileTest, FailedWriteLeavesTheOldRosterAndNoTemporaryFile) {
   write(kRoster);
   pid_t child = ::fork();
   if (child == 0) {
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {100, 100};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    StudentList big;
-    for (int i = 0; i < 100; ++i) {
-      big.linkAfter(big.head(), std::make_unique<Student>("某某", i, "女", i, i));
-    }
-    ::_exit(saveRoster(path_, big).kind);
+    RosterFile roster(path_);
+    ::_exit(command(roster, [](StudentList& list) {
+              for (int i = 0; i < 100; ++i) addRecord(list, "某某", i);
+            }).kind);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), RosterStatus::kWriteFailed);
   EXPECT_EQ(read(), kRoster);
-  EXPECT_EQ(entries(), 1);
+  EXPECT_EQ(entries(), std::vector<std::string>{"Student.txt"});
 }
 
-// Root may write anywhere, so the permission cases run as an ordinary user:
-// when the tests run as root, a child gives up root for user "nobody" first.
-class RosterFileAsUser : public RosterFile {
+// Root may write anywhere, so the permission cases run as user nobody, who
+// owns the roster; `dirMode` decides whether the directory takes new files.
+class RosterFileAsUser : public RosterFileTest {
  protected:
-  static constexpr uid_t kNobody = 65534;
-
-  // Runs `save` in a child without root's rights, on a roster that user owns.
-  RosterStatus::Kind saveAsUser(const std::string& roster, mode_t fileMode, mode_t dirMode) {
-    write(roster);
-    if (::geteuid() == 0 &&
-        (::chown(dir_.c_str(), kNobody, kNobody) != 0 ||
-         ::chown(path_.c_str(), kNobody, kNobody) != 0)) {
-      ADD_FAILURE() << "cannot hand the directory to nobody";
+  int saveAsNobody(mode_t fileMode, mode_t dirMode, long sizeLimit,
+                   const std::function<void(StudentList&)>& change) {
+    if (::geteuid() == 0) {
+      EXPECT_EQ(::chown(dir_.c_str(), kNobody, test::kNoGroup), 0);
+      EXPECT_EQ(::chown(path_.c_str(), kNobody, test::kNoGroup), 0);
     }
     ::chmod(path_.c_str(), fileMode);
     ::chmod(dir_.c_str(), dirMode);
-    pid_t child = ::fork();
-    if (child == 0) {
-      if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(100);
-      StudentList empty;
-      ::_exit(saveRoster(path_, empty).kind);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::chmod(dir_.c_str(), 0700);
-    return WIFEXITED(status) ? static_cast<RosterStatus::Kind>(WEXITSTATUS(status))
-                             : RosterStatus::kWriteFailed;
+    int result = runAsNobody([&] {
+      if (sizeLimit > 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {static_cast<rlim_t>(sizeLimit), static_cast<rlim_t>(sizeLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      RosterFile roster(path_);
+      return static_cast<int>(command(roster, change).kind);
+    });
+    ::chmod(dir_.c_str(), 0755);
+    return result;
   }
 };
 
+void clear(StudentList& list) {
+  while (!list.empty()) list.deleteAfter(list.head());
+}
+
+void grow(StudentList& list) {
+  for (int i = 0; i < 400; ++i) addRecord(list, "某某某某", i);  // past a page
+}
+
 TEST_F(RosterFileAsUser, DirectoryThatTakesNoNewFileIsRewrittenInPlace) {
-  EXPECT_EQ(saveAsUser(kRoster, 0644, 0500), RosterStatus::kOk);
+  write(kRoster);
+  const ino_t old = statOf(path_).st_ino;
+  EXPECT_EQ(saveAsNobody(0644, 0555, 0, clear), RosterStatus::kOk);
   EXPECT_EQ(read(), "");
+  EXPECT_EQ(statOf(path_).st_ino, old);
+  write(kHandMade);
+  EXPECT_EQ(saveAsNobody(0644, 0555, 0, grow), RosterStatus::kOk);
+  EXPECT_EQ(read().substr(0, kRoster.size()), kRoster);
+  EXPECT_EQ(entries(), std::vector<std::string>{"Student.txt"}) << "no undo file in place";
+}
+
+TEST_F(RosterFileAsUser, InPlaceRewriteBeyondTheSizeLimitKeepsTheOldBytes) {
+  write(kHandMade);
+  EXPECT_EQ(saveAsNobody(0644, 0555, 200, grow), RosterStatus::kWriteFailed);
+  EXPECT_EQ(read(), kHandMade);
+  // Even a limit below the old length, where the new content is shorter.
+  write(kHandMade + "\n" + kHandMade);
+  EXPECT_EQ(saveAsNobody(0644, 0555, 40, [](StudentList& list) {
+              list.deleteAfter(list.head());
+            }),
+            RosterStatus::kWriteFailed);
+  EXPECT_EQ(read(), kHandMade + "\n" + kHandMade);
 }
 
 TEST_F(RosterFileAsUser, ReadOnlyRosterIsLeftUntouched) {
-  EXPECT_EQ(saveAsUser(kRoster, 0444, 0700), RosterStatus::kOpenFailed);
+  write(kRoster);
+  EXPECT_EQ(saveAsNobody(0444, 0755, 0, clear), RosterStatus::kOpenFailed);
   EXPECT_EQ(read(), kRoster);
+}
+
+TEST_F(RosterFileAsUser, UnchangedReadOnlyRosterNeedsNoWriteRight) {
+  write(kRoster);
+  EXPECT_EQ(saveAsNobody(0444, 0555, 0, [](StudentList&) {}), RosterStatus::kOk);
+  EXPECT_EQ(read(), kRoster);
+}
+
+// A tmpfs too small for the new roster: the rewrite in place fails before it
+// overwrites anything.
+TEST_F(RosterFileAsUser, InPlaceRewriteOnAFullFileSystemKeepsTheOldBytes) {
+  const std::string mountPoint = dir_ + "/small";
+  fs::create_directory(mountPoint);
+  if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+  }
+  const std::string saved = dir_;
+  dir_ = mountPoint;
+  path_ = mountPoint + "/Student.txt";
+  write(kHandMade);
+  {
+    std::ofstream filler(mountPoint + "/filler", std::ios::binary);
+    const std::string chunk(1024, 'x');
+    while (filler.write(chunk.data(), chunk.size())) {
+    }
+  }
+  const int result = saveAsNobody(0644, 0555, 0, grow);
+  const std::string after = read();
+  dir_ = saved;
+  ::umount(mountPoint.c_str());
+  EXPECT_EQ(result, RosterStatus::kWriteFailed);
+  EXPECT_EQ(after, kHandMade);
+}
+
+// Two holders in two processes: the second says that it waits, and gets the
+// lock on the file that the first saved once the first lets go.
+TEST_F(RosterFileTest, SecondHolderWaitsAndThenHoldsTheSavedFile) {
+  write(kRoster);
+  RosterFile first(path_);
+  auto lock = std::make_unique<RosterLock>();
+  ASSERT_TRUE(first.lock(lock.get(), {}).ok());
+
+  int events[2];
+  ASSERT_EQ(::pipe(events), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    lock.reset();  // the copy of the first holder's descriptor would keep its lock
+    RosterFile second(path_);
+    RosterLock held;
+    RosterStatus status = second.lock(&held, [&] { (void)!::write(events[1], "w", 1); });
+    StudentList list;
+    if (status.ok()) status = second.load(held, list);
+    const char done = status.ok() && list.first() != nullptr && list.first()->name() == "王五"
+                          ? 'l'
+                          : 'x';
+    (void)!::write(events[1], &done, 1);
+    ::_exit(0);
+  }
+  ::close(events[1]);
+  char event = 0;
+  ASSERT_EQ(::read(events[0], &event, 1), 1);
+  EXPECT_EQ(event, 'w');
+  struct pollfd pending = {events[0], POLLIN, 0};
+  EXPECT_EQ(::poll(&pending, 1, 0), 0) << "still waiting while the first holds the lock";
+
+  StudentList list;
+  addRecord(list, "王五", 5);
+  ASSERT_TRUE(first.save(*lock, list).ok());
+  lock.reset();
+  ASSERT_EQ(::read(events[0], &event, 1), 1);
+  EXPECT_EQ(event, 'l');
+  ::close(events[0]);
+  ::waitpid(child, nullptr, 0);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FaultCase {
   std::string text;
-  int line;
+  uint64_t line;
 };
 
 std::ostream& operator<<(std::ostream& out, const FaultCase& c) {
@@ -91,7 +91,26 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"甲 1 男 1\n\n\n\n2147483648", 5},
                     FaultCase{"甲 -2147483649 男 1 1", 1},
                     // A name with a blank shifts the fields after it.
-                    FaultCase{"张 三 12 男 3 -5", 1}));
+                    FaultCase{"张 三 12 男 3 -5", 1},
+                    FaultCase{"甲 1 男 1 1\n\n" + std::string(4097, 'x') + " 1 男 1 1", 3},
+                    FaultCase{"甲 1 " + std::string(5000, '\0'), 1}));
+
+TEST(RosterFormat, FieldOfFourKilobytesIsTheLongestTaken) {
+  const std::string longest(kLongestField, 'x');
+  EXPECT_EQ(reformat(longest + " 1 男 1 1"), longest + "\t1\t男\t1\t1\n\n");
+}
+
+// A long field cut into pieces is a fault as soon as it is too long, so a
+// file of one giant field is never held whole.
+TEST(RosterFormat, TooLongFieldAcrossPiecesIsAFaultAtItsStart) {
+  StudentList list;
+  RosterParser parser(list);
+  EXPECT_TRUE(parser.feed("甲 1 男 1 1\n\n"));
+  EXPECT_TRUE(parser.feed(std::string(3000, 'x')));
+  EXPECT_FALSE(parser.feed(std::string(3000, 'x')));
+  EXPECT_EQ(parser.status().kind, RosterStatus::kFormatFault);
+  EXPECT_EQ(parser.status().line, 3u);
+}
 
 TEST(RosterFormat, PiecesCutAnywhereReadTheSame) {
   const std::string text = "张三 12 男 3 -5\r\n\r\n李四\t7\t女\t2\t20000101\n\n";

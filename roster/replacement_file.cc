@@ -1,0 +1,84 @@
+#include "roster/replacement_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "roster/file_io.h"
+
+namespace qingwu {
+namespace {
+
+// Six letters or digits, so that a temporary name is hard to guess and two
+// saves never pick the same one.
+std::string randomSuffix() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(::rand());
+  }
+  std::string suffix;
+  for (unsigned char byte : bytes) suffix += kLetters[byte % (sizeof kLetters - 1)];
+  return suffix;
+}
+
+}  // namespace
+
+std::string temporaryNameFor(const std::string& name) { return "." + name + "." + randomSuffix(); }
+
+mode_t newFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+void syncDirectory(int directory) { ::fsync(directory); }
+
+ReplacementFile::~ReplacementFile() {
+  if (file_.valid() && !replaced_) ::unlinkat(directory_, temporary_.c_str(), 0);
+}
+
+bool ReplacementFile::create(int directory, const std::string& name, const struct stat* old) {
+  directory_ = directory;
+  name_ = name;
+  for (int attempt = 0; attempt < 100 && !file_.valid(); ++attempt) {
+    temporary_ = temporaryNameFor(name);
+    file_ = UniqueFd(::openat(directory, temporary_.c_str(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file_.valid() && errno != EEXIST) return false;
+  }
+  if (!file_.valid()) return false;
+  // Locked while nobody else may open it yet, so that a session that waits
+  // for the file's name finds the new file taken as soon as it appears.
+  ::flock(file_.get(), LOCK_EX);
+  if (old == nullptr) return ::fchmod(file_.get(), newFileMode()) == 0;
+  // The old owner where the user may give it away, else the group alone:
+  // neither is a fault. The permission bits are kept always, and last,
+  // because a change of owner clears the set-id bits.
+  if (::fchown(file_.get(), old->st_uid, old->st_gid) != 0) {
+    int ignored = ::fchown(file_.get(), static_cast<uid_t>(-1), old->st_gid);
+    (void)ignored;
+  }
+  return ::fchmod(file_.get(), old->st_mode & 07777) == 0;
+}
+
+bool ReplacementFile::write(std::string_view bytes) { return writeAll(file_.get(), bytes); }
+
+bool ReplacementFile::copyFrom(int from, off_t length) {
+  return copyPrefix(from, file_.get(), length);
+}
+
+bool ReplacementFile::sync() { return ::fsync(file_.get()) == 0; }
+
+bool ReplacementFile::replace() {
+  if (::renameat(directory_, temporary_.c_str(), directory_, name_.c_str()) != 0) return false;
+  replaced_ = true;
+  syncDirectory(directory_);
+  return true;
+}
+
+}  // namespace qingwu

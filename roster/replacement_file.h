@@ -1,0 +1,67 @@
+#pragma once
+// A new version of a file, written beside it under a hidden temporary name
+// and renamed over it once complete, so that a reader, a failure or a kill
+// finds either the old file or the new one, never a part of either.
+//
+// From construction to destruction the signals that would end the program
+// are held back (DeferredSignals). A replacement given up before it is
+// renamed removes its temporary file.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+#include "roster/deferred_signals.h"
+#include "roster/unique_fd.h"
+
+namespace qingwu {
+
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Creates the temporary file, open for reading and writing, in the open
+  // `directory` beside `name`. It takes the owner (where the user may give
+  // it away), the group and the permission bits of `old`, the file it is to
+  // replace, or the default bits for a new file when `old` is null.
+  // Returns false with errno set; EACCES or EPERM mean that the directory
+  // takes no new file.
+  bool create(int directory, const std::string& name, const struct stat* old);
+
+  int fd() const { return file_.get(); }
+  bool write(std::string_view bytes);
+  // Copies the first `length` bytes of the file open as `from`.
+  bool copyFrom(int from, off_t length);
+
+  // Flushes the content to the disk.
+  bool sync();
+  // Renames the file over `name` and syncs the directory. Afterwards the
+  // name leads to this file, whose descriptor stays open.
+  bool replace();
+
+  // After replace(): the new file's descriptor.
+  UniqueFd release() { return std::move(file_); }
+
+ private:
+  DeferredSignals deferred_;  // first in, last out: it outlives the file
+  int directory_ = -1;
+  std::string name_;
+  std::string temporary_;
+  UniqueFd file_;
+  bool replaced_ = false;
+};
+
+// A hidden name beside `name` that is hard to guess: ".NAME.XXXXXX".
+std::string temporaryNameFor(const std::string& name);
+
+// The permission bits a new file gets: 0666 less the umask.
+mode_t newFileMode();
+
+// Syncs the open directory, so that a rename in it survives a crash.
+void syncDirectory(int directory);
+
+}  // namespace qingwu

@@ -1,0 +1,71 @@
+#include "roster/roster_location.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+namespace qingwu {
+namespace {
+
+constexpr int kMostLinks = 40;  // as the kernel's own limit on a path
+
+constexpr RosterStatus kOpenFailed{RosterStatus::kOpenFailed, 0};
+
+bool linkIsTrusted(const struct stat& link) {
+  return link.st_uid == ::geteuid() || link.st_uid == 0;
+}
+
+// Splits `path` into the directory part and the last name. The directory
+// part is empty for a bare name and "/" for a name in the root.
+void split(const std::string& path, std::string* directory, std::string* name) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    directory->clear();
+    *name = path;
+    return;
+  }
+  *directory = slash == 0 ? "/" : path.substr(0, slash);
+  *name = path.substr(slash + 1);
+}
+
+bool usableName(const std::string& name) {
+  return !name.empty() && name != "." && name != "..";
+}
+
+// Opens `directory` relative to `from`; an empty one is `from` itself.
+UniqueFd openDirectory(int from, const std::string& directory) {
+  return UniqueFd(
+      ::openat(from, directory.empty() ? "." : directory.c_str(),
+               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+}  // namespace
+
+bool RosterLocation::stat(struct stat* info) const {
+  return ::fstatat(directory.get(), name.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+RosterStatus locateRoster(const std::string& path, RosterLocation* location) {
+  std::string directory;
+  split(path, &directory, &location->name);
+  location->directory = openDirectory(AT_FDCWD, directory);
+  for (int links = 0; links <= kMostLinks; ++links) {
+    if (!location->directory.valid() || !usableName(location->name)) return kOpenFailed;
+    struct stat info;
+    if (!location->stat(&info)) return errno == ENOENT ? RosterStatus{} : kOpenFailed;
+    if (!S_ISLNK(info.st_mode)) return {};
+    if (!linkIsTrusted(info)) return kOpenFailed;
+
+    char target[PATH_MAX];
+    const ssize_t size =
+        ::readlinkat(location->directory.get(), location->name.c_str(), target, sizeof target);
+    if (size <= 0 || static_cast<size_t>(size) >= sizeof target) return kOpenFailed;
+    split(std::string(target, static_cast<size_t>(size)), &directory, &location->name);
+    location->directory = openDirectory(location->directory.get(), directory);
+  }
+  return kOpenFailed;
+}
+
+}  // namespace qingwu

@@ -1,0 +1,34 @@
+#pragma once
+// Where the roster file really is: the directory that holds it, kept open,
+// and its name in there.
+//
+// A symbolic link in the roster's place is followed only when it belongs to
+// the user running the program or to root (the rule Linux applies in sticky
+// world-writable directories), so that nobody else who may write the shared
+// directory can point the teacher's saves at another file. Every later call
+// on the file is made relative to the open directory and never follows a
+// link in its last step.
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "roster/roster_status.h"
+#include "roster/unique_fd.h"
+
+namespace qingwu {
+
+struct RosterLocation {
+  UniqueFd directory;
+  std::string name;
+
+  // The file's status without following a link; false with errno set.
+  bool stat(struct stat* info) const;
+};
+
+// Follows `path` to the file it leads to. The file itself need not exist.
+// Fails with kOpenFailed for a link of another user, a chain of links that
+// does not end, or a directory that cannot be opened.
+RosterStatus locateRoster(const std::string& path, RosterLocation* location);
+
+}  // namespace qingwu

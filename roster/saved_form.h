@@ -1,0 +1,32 @@
+#pragma once
+// The roster file's bytes as a save writes them, made a block at a time, so
+// that a large roster is never held twice in memory.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "roster/student_list.h"
+
+namespace qingwu {
+
+class SavedForm {
+ public:
+  static constexpr size_t kBlockSize = 1 << 18;
+
+  // REQUIRES: `list` outlives the form and does not change meanwhile.
+  explicit SavedForm(const StudentList& list);
+
+  // The next block of at least kBlockSize bytes (less only for the last), or
+  // an empty view at the end. A view holds until the next call.
+  std::string_view next();
+
+  // The number of bytes of the whole saved form of `list`.
+  static uint64_t sizeOf(const StudentList& list);
+
+ private:
+  const Student* record_;
+  std::string block_;
+};
+
+}  // namespace qingwu
