@@ -1,15 +1,63 @@
 #include "console/console.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 namespace qingwu {
+namespace {
 
-Console::Console(std::istream& in, std::ostream& out, int inputFd)
-    : in_(in), out_(out), inputFd_(inputFd) {
+constexpr const char* kClearScreen = "\x1b[H\x1b[2J";
+
+}  // namespace
+
+Console::Console(std::istream& in, std::ostream& out) : in_(in), out_(out) { in_.tie(&out_); }
+
+Console::Console(TerminalStreams& terminal)
+    : in_(terminal.in()), out_(terminal.out()), terminal_(&terminal) {
   in_.tie(&out_);
 }
 
-void Console::clearScreen() { out_ << "\x1b[H\x1b[2J"; }
+void Console::clearScreen() {
+  if (terminal_ != nullptr) {
+    terminal_->writeControl(kClearScreen);
+  } else {
+    out_ << kClearScreen;
+  }
+}
+
+Secret Console::readHidden(const std::function<std::optional<std::string>()>& read) {
+  out_.flush();
+  if (terminal_ == nullptr) return {read(), true};
+  EchoGuard hidden = terminal_->hideTyping();
+  const uint64_t start = terminal_->inputPosition();
+  Secret secret{read(), true};
+  secret.exact = !terminal_->replacedBetween(start, terminal_->inputPosition());
+  return secret;
+}
+
+Secret Console::readHiddenWord() {
+  return readHidden([this]() -> std::optional<std::string> {
+    std::string word;
+    if (in_ >> word) return word;
+    return std::nullopt;
+  });
+}
+
+Secret Console::readHiddenLine() {
+  return readHidden([this]() -> std::optional<std::string> {
+    std::string line;
+    if (std::getline(in_, line)) return line;
+    return std::nullopt;
+  });
+}
+
+void Console::delayNextLogin() {
+  if (terminal_ != nullptr && terminal_->inputIsTerminal()) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+}
 
 void Console::endProcess(int status) {
   out_.flush();

@@ -1,29 +1,48 @@
 #pragma once
 // The console as the dialogs see it: GBK text streams, clearing the screen,
-// reading a secret without echo, and ending the process.
+// reading a secret without echo, and ending the process. Behind it is either
+// the terminal or, for tests and fuzzers, plain string streams.
 
 #include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <string>
 
-#include "console/echo_guard.h"
+#include "console/terminal_streams.h"
 
 namespace qingwu {
 
+// What was typed at a prompt that does not echo.
+struct Secret {
+  std::optional<std::string> text;  // nothing when the input ended first
+  bool exact = true;                // false when a character had no GBK form
+};
+
 class Console {
  public:
-  // `inputFd` is the descriptor behind `in` when it may be a terminal, or -1.
-  // What is written to `out` is visible before anything is read from `in`.
-  Console(std::istream& in, std::ostream& out, int inputFd = -1);
+  // Plain streams: nothing is hidden, nothing waits.
+  Console(std::istream& in, std::ostream& out);
+  // The terminal. REQUIRES: `terminal` outlives the console.
+  explicit Console(TerminalStreams& terminal);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
+  // What is written to `out` is visible before anything is read from `in`.
   std::istream& in() { return in_; }
   std::ostream& out() { return out_; }
 
   // The next output starts at the top of an empty screen.
   void clearScreen();
 
-  // What is typed while the guard lives is not shown.
-  [[nodiscard]] EchoGuard hideTyping() { return EchoGuard(inputFd_); }
+  // One word, or the rest of the line (its line end taken too), read without
+  // echo at a terminal; what was typed there before the prompt is dropped.
+  Secret readHiddenWord();
+  Secret readHiddenLine();
+
+  // After a wrong password at a terminal: two seconds before the next try,
+  // as login(1) waits. From a pipe there is no wait.
+  void delayNextLogin();
 
   // Flushes the output and ends the process with `status`.
   [[noreturn]] void endProcess(int status);
@@ -33,9 +52,11 @@ class Console {
   void setProcessEnd(std::function<void(int)> end) { end_ = std::move(end); }
 
  private:
+  Secret readHidden(const std::function<std::optional<std::string>()>& read);
+
   std::istream& in_;
   std::ostream& out_;
-  int inputFd_;
+  TerminalStreams* terminal_ = nullptr;
   std::function<void(int)> end_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace qingwu {
@@ -25,8 +26,8 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-ConsoleOutBuf::ConsoleOutBuf(int fd, CharsetConverter* toTerminal)
-    : fd_(fd), toTerminal_(toTerminal), buffer_(kOutBlock, '\0') {
+ConsoleOutBuf::ConsoleOutBuf(int fd, CharsetConverter* toTerminal, bool screen)
+    : fd_(fd), toTerminal_(toTerminal), screen_(screen), buffer_(kOutBlock, '\0') {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
@@ -41,21 +42,51 @@ ConsoleOutBuf::int_type ConsoleOutBuf::overflow(int_type c) {
   return traits_type::not_eof(c);
 }
 
-int ConsoleOutBuf::sync() { return drain(false) ? 0 : -1; }
+int ConsoleOutBuf::sync() { return drain(true) ? 0 : -1; }
 
-bool ConsoleOutBuf::drain(bool final) {
+bool ConsoleOutBuf::writeControl(std::string_view control) {
+  return drain(true) && writeAll(fd_, control.data(), control.size());
+}
+
+bool ConsoleOutBuf::drain(bool all) {
   std::string_view bytes(pbase(), static_cast<size_t>(pptr() - pbase()));
   setp(buffer_.data(), buffer_.data() + buffer_.size());
+  if (screen_) {
+    filtered_.clear();
+    filter_.filter(bytes, filtered_);
+    if (all) filter_.release(filtered_);
+    bytes = filtered_;
+  }
   if (toTerminal_ == nullptr) return writeAll(fd_, bytes.data(), bytes.size());
   unfinished_.append(bytes);
   converted_.clear();
-  size_t used = toTerminal_->convert(unfinished_, converted_, final);
+  size_t used = toTerminal_->convert(unfinished_, converted_, all);
   unfinished_.erase(0, used);
   return writeAll(fd_, converted_.data(), converted_.size());
 }
 
 ConsoleInBuf::ConsoleInBuf(int fd, CharsetConverter* fromTerminal)
     : fd_(fd), fromTerminal_(fromTerminal), raw_(kInBlock, '\0') {}
+
+uint64_t ConsoleInBuf::position() const {
+  return shownStart_ + static_cast<uint64_t>(gptr() - eback());
+}
+
+bool ConsoleInBuf::replacedBetween(uint64_t from, uint64_t to) const {
+  return std::any_of(replacements_.begin(), replacements_.end(),
+                     [&](uint64_t at) { return at >= from && at < to; });
+}
+
+void ConsoleInBuf::show(char* bytes, size_t size) {
+  shownStart_ += static_cast<uint64_t>(egptr() - eback());
+  setg(bytes, bytes, bytes + size);
+}
+
+int ConsoleInBuf::sync() {
+  show(raw_.data(), 0);
+  unfinished_.clear();
+  return 0;
+}
 
 ConsoleInBuf::int_type ConsoleInBuf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
@@ -65,16 +96,19 @@ ConsoleInBuf::int_type ConsoleInBuf::underflow() {
     const bool ended = got <= 0;
     if (fromTerminal_ == nullptr) {
       if (ended) return traits_type::eof();
-      setg(raw_.data(), raw_.data(), raw_.data() + got);
+      show(raw_.data(), static_cast<size_t>(got));
       return traits_type::to_int_type(raw_[0]);
     }
     if (!ended) unfinished_.append(raw_.data(), static_cast<size_t>(got));
-    converted_.clear();
-    size_t used = fromTerminal_->convert(unfinished_, converted_, ended);
+    next_.clear();
+    replacedHere_.clear();
+    size_t used = fromTerminal_->convert(unfinished_, next_, ended, &replacedHere_);
     unfinished_.erase(0, used);
-    if (!converted_.empty()) {
-      setg(converted_.data(), converted_.data(),
-           converted_.data() + converted_.size());
+    if (!next_.empty()) {
+      converted_.swap(next_);
+      show(converted_.data(), converted_.size());
+      for (size_t at : replacedHere_) replacements_.push_back(shownStart_ + at);
+      while (replacements_.size() > kRememberedReplacements) replacements_.pop_front();
       return traits_type::to_int_type(converted_[0]);
     }
     if (ended) return traits_type::eof();

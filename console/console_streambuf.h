@@ -2,30 +2,45 @@
 // Stream buffers over a file descriptor that read and write in large blocks
 // and, given a converter, translate between the terminal's charset and GBK.
 
+#include <cstdint>
+#include <deque>
 #include <streambuf>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "console/charset_converter.h"
+#include "charset/charset_converter.h"
+#include "console/screen_filter.h"
 
 namespace qingwu {
 
 class ConsoleOutBuf : public std::streambuf {
  public:
   // `toTerminal` may be null: the bytes then pass unchanged. It must outlive
-  // the buffer.
-  ConsoleOutBuf(int fd, CharsetConverter* toTerminal);
+  // the buffer. With `screen`, what a terminal would be shown wrongly is
+  // filtered first (ScreenFilter).
+  ConsoleOutBuf(int fd, CharsetConverter* toTerminal, bool screen);
   ~ConsoleOutBuf() override;
+
+  // Writes `control` (an escape sequence of the program's own) after what
+  // was written before it, past the screen filter.
+  bool writeControl(std::string_view control);
 
  protected:
   int_type overflow(int_type c) override;
   int sync() override;
 
  private:
-  bool drain(bool final);
+  // Writes out the buffer. Blanks held back by the filter stay back unless
+  // the output is to be visible now (`all`).
+  bool drain(bool all);
 
   int fd_;
   CharsetConverter* toTerminal_;
+  bool screen_;
+  ScreenFilter filter_;
   std::string buffer_;
+  std::string filtered_;
   std::string unfinished_;  // the start of a character cut off by a drain
   std::string converted_;
 };
@@ -35,15 +50,32 @@ class ConsoleInBuf : public std::streambuf {
   // `fromTerminal` may be null: the bytes then pass unchanged.
   ConsoleInBuf(int fd, CharsetConverter* fromTerminal);
 
+  // How many bytes have been taken from the stream so far.
+  uint64_t position() const;
+  // Whether a character with no GBK form was replaced in [from, to).
+  bool replacedBetween(uint64_t from, uint64_t to) const;
+
  protected:
   int_type underflow() override;
+  // Drops what was read from the descriptor but not taken yet: typed-ahead
+  // text that a prompt must not receive.
+  int sync() override;
 
  private:
+  static constexpr size_t kRememberedReplacements = 4096;
+
+  // Makes `size` bytes at `bytes` the next to be taken.
+  void show(char* bytes, size_t size);
+
   int fd_;
   CharsetConverter* fromTerminal_;
   std::string raw_;
   std::string unfinished_;
   std::string converted_;
+  std::string next_;
+  uint64_t shownStart_ = 0;            // the position of the get area's start
+  std::deque<uint64_t> replacements_;  // positions of replaced characters
+  std::vector<size_t> replacedHere_;
 };
 
 }  // namespace qingwu

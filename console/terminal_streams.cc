@@ -1,6 +1,7 @@
 #include "console/terminal_streams.h"
 
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstring>
@@ -22,19 +23,47 @@ std::unique_ptr<CharsetConverter> converterIf(bool wanted, const char* to,
 
 }  // namespace
 
-TerminalStreams::TerminalStreams(int inputFd, int outputFd)
-    : toTerminal_(converterIf(localeIsUtf8(), "UTF-8", "GBK")),
+TerminalStreams::TerminalStreams(int inputFd, int outputFd, int errorFd)
+    : inputFd_(inputFd),
+      inputIsTerminal_(::isatty(inputFd) == 1),
+      toTerminal_(converterIf(localeIsUtf8(), "UTF-8", "GBK")),
+      toTerminalErr_(converterIf(toTerminal_ != nullptr, "UTF-8", "GBK")),
       fromTerminal_(converterIf(toTerminal_ != nullptr, "GBK", "UTF-8")),
-      outBuf_(outputFd, toTerminal_.get()),
+      outBuf_(outputFd, toTerminal_.get(), ::isatty(outputFd) == 1),
+      errBuf_(errorFd, toTerminalErr_.get(), ::isatty(errorFd) == 1),
       inBuf_(inputFd, fromTerminal_.get()),
       out_(&outBuf_),
-      in_(&inBuf_) {}
+      err_(&errBuf_),
+      in_(&inBuf_) {
+  err_.setf(std::ios::unitbuf);
+}
 
-TerminalStreams::~TerminalStreams() { out_.flush(); }
+TerminalStreams::~TerminalStreams() {
+  out_.flush();
+  err_.flush();
+}
+
+void TerminalStreams::writeControl(std::string_view control) { outBuf_.writeControl(control); }
+
+EchoGuard TerminalStreams::hideTyping() {
+  EchoGuard guard(inputFd_);
+  if (guard.active()) in_.sync();
+  return guard;
+}
 
 std::string TerminalStreams::toGbk(std::string_view text) {
   if (fromTerminal_ == nullptr) return std::string(text);
-  return fromTerminal_->convertAll(text);
+  CharsetConverter lossy("GBK", "UTF-8");
+  return lossy.convertAll(text);
+}
+
+std::optional<std::string> TerminalStreams::toGbkExactly(std::string_view text) {
+  if (fromTerminal_ == nullptr) return std::string(text);
+  CharsetConverter strict("GBK", "UTF-8");
+  std::string gbk;
+  strict.convert(text, gbk, true);
+  if (strict.replacements() > 0) return std::nullopt;
+  return gbk;
 }
 
 }  // namespace qingwu

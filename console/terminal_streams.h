@@ -1,14 +1,18 @@
 #pragma once
-// Standard input and output as the program's GBK streams.
+// Standard input, output and error as the program's GBK streams, and what
+// only the terminal behind them can do.
 
+#include <cstdint>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
-#include "console/charset_converter.h"
+#include "charset/charset_converter.h"
 #include "console/console_streambuf.h"
+#include "console/echo_guard.h"
 
 namespace qingwu {
 
@@ -16,22 +20,49 @@ class TerminalStreams {
  public:
   // Reads the locale's character set. Under a UTF-8 locale the streams
   // convert GBK to UTF-8 on the way out and UTF-8 to GBK on the way in; under
-  // any other locale the bytes pass unchanged.
-  TerminalStreams(int inputFd, int outputFd);
+  // any other locale the bytes pass unchanged. Output that goes to a
+  // terminal passes the ScreenFilter; through a pipe every byte stays.
+  TerminalStreams(int inputFd, int outputFd, int errorFd);
   ~TerminalStreams();
+  TerminalStreams(const TerminalStreams&) = delete;
+  TerminalStreams& operator=(const TerminalStreams&) = delete;
 
   std::istream& in() { return in_; }
   std::ostream& out() { return out_; }
+  std::ostream& err() { return err_; }
 
-  // A text of the locale's encoding, such as a setting, as GBK bytes.
+  bool inputIsTerminal() const { return inputIsTerminal_; }
+
+  // Writes one of the program's escape sequences to the output.
+  void writeControl(std::string_view control);
+
+  // Echo off at a terminal, and what was typed ahead of the prompt dropped.
+  [[nodiscard]] EchoGuard hideTyping();
+
+  // How many bytes have been taken from `in()`, and whether a typed
+  // character with no GBK form was replaced by '?' between two positions.
+  uint64_t inputPosition() const { return inBuf_.position(); }
+  bool replacedBetween(uint64_t from, uint64_t to) const {
+    return inBuf_.replacedBetween(from, to);
+  }
+
+  // A text of the locale's encoding, such as a setting or an argument, as
+  // GBK bytes: with '?' for a character that has no GBK form, or exactly,
+  // and then nothing when a character of it has none.
   std::string toGbk(std::string_view text);
+  std::optional<std::string> toGbkExactly(std::string_view text);
 
  private:
+  int inputFd_;
+  bool inputIsTerminal_;
   std::unique_ptr<CharsetConverter> toTerminal_;
+  std::unique_ptr<CharsetConverter> toTerminalErr_;
   std::unique_ptr<CharsetConverter> fromTerminal_;
   ConsoleOutBuf outBuf_;
+  ConsoleOutBuf errBuf_;
   ConsoleInBuf inBuf_;
   std::ostream out_;
+  std::ostream err_;
   std::istream in_;
 };
 

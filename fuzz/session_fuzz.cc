@@ -15,7 +15,7 @@
 #include "console/console.h"
 #include "roster/roster_file.h"
 #include "shell/login_screen.h"
-#include "shell/teacher_password.h"
+#include "shell/password_source.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ostringstream out;
   qingwu::Console console(in, out);
   console.setProcessEnd([](int status) { throw ProcessEnded{status}; });
-  qingwu::TeacherPassword password("1");
+  const qingwu::PasswordSource password(std::string("1"), std::nullopt);
   qingwu::RosterFile roster(rosterPath());
   try {
     qingwu::runLoginLoop(console, password, roster);

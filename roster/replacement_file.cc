@@ -42,7 +42,8 @@ ReplacementFile::~ReplacementFile() {
   if (file_.valid() && !replaced_) ::unlinkat(directory_, temporary_.c_str(), 0);
 }
 
-bool ReplacementFile::create(int directory, const std::string& name, const struct stat* old) {
+bool ReplacementFile::create(int directory, const std::string& name, const struct stat* old,
+                             mode_t mode) {
   directory_ = directory;
   name_ = name;
   for (int attempt = 0; attempt < 100 && !file_.valid(); ++attempt) {
@@ -55,7 +56,7 @@ bool ReplacementFile::create(int directory, const std::string& name, const struc
   // Locked while nobody else may open it yet, so that a session that waits
   // for the file's name finds the new file taken as soon as it appears.
   ::flock(file_.get(), LOCK_EX);
-  if (old == nullptr) return ::fchmod(file_.get(), newFileMode()) == 0;
+  if (old == nullptr) return ::fchmod(file_.get(), mode) == 0;
   // The old owner where the user may give it away, else the group alone:
   // neither is a fault. The permission bits are kept always, and last,
   // because a change of owner clears the set-id bits.

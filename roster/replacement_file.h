@@ -17,6 +17,9 @@
 
 namespace qingwu {
 
+// The permission bits a new file gets: 0666 less the umask.
+mode_t newFileMode();
+
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -27,10 +30,11 @@ class ReplacementFile {
   // Creates the temporary file, open for reading and writing, in the open
   // `directory` beside `name`. It takes the owner (where the user may give
   // it away), the group and the permission bits of `old`, the file it is to
-  // replace, or the default bits for a new file when `old` is null.
+  // replace, or `mode` when `old` is null.
   // Returns false with errno set; EACCES or EPERM mean that the directory
   // takes no new file.
-  bool create(int directory, const std::string& name, const struct stat* old);
+  bool create(int directory, const std::string& name, const struct stat* old,
+              mode_t mode = newFileMode());
 
   int fd() const { return file_.get(); }
   bool write(std::string_view bytes);
@@ -57,9 +61,6 @@ class ReplacementFile {
 
 // A hidden name beside `name` that is hard to guess: ".NAME.XXXXXX".
 std::string temporaryNameFor(const std::string& name);
-
-// The permission bits a new file gets: 0666 less the umask.
-mode_t newFileMode();
 
 // Syncs the open directory, so that a rename in it survives a crash.
 void syncDirectory(int directory);

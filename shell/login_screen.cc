@@ -1,5 +1,7 @@
 #include "shell/login_screen.h"
 
+#include <cstring>
+
 #include "commands/answers.h"
 #include "shell/student_login.h"
 #include "shell/teacher_menu.h"
@@ -17,19 +19,27 @@ constexpr const char* kBanner =
     "\t\t★                  ★\n"
     "\t\t▇▇▇▇▇▇▇▇▇▇▇\n";
 
+// The road in is closed until a password is set: the login says so instead
+// of asking for a password that nothing could match.
+void sayTheLoginIsClosed(Console& console) {
+  console.out() << "教师登录尚未开放：请先运行 qingwu --set-password 设置教师密码\n";
+  pause(console.in());
+}
+
+// A typed word that is not exactly what was typed (a character with no GBK
+// form became '?') is never the password.
 bool teacherLogsIn(Console& console, const TeacherPassword& password) {
   console.out() << "请输入密码：";
-  std::optional<std::string> typed;
-  {
-    EchoGuard hidden = console.hideTyping();
-    typed = readWord(console.in());
-  }
-  return typed && password.matches(*typed);
+  Secret typed = console.readHiddenWord();
+  const bool right = typed.text && typed.exact && password.matches(*typed.text);
+  if (typed.text) ::explicit_bzero(typed.text->data(), typed.text->size());
+  if (!right && typed.text) console.delayNextLogin();
+  return right;
 }
 
 }  // namespace
 
-LoginOutcome loginScreen(Console& console, const TeacherPassword& password,
+LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
                          RosterFile& roster) {
   console.clearScreen();
   console.out() << kBanner << "请选择:";
@@ -39,9 +49,15 @@ LoginOutcome loginScreen(Console& console, const TeacherPassword& password,
     case '0':
       console.out() << "请按任意键退出";
       return LoginOutcome::kQuit;
-    case '1':
-      if (teacherLogsIn(console, password)) teacherMenu(console, roster);
+    case '1': {
+      TeacherPassword password = passwords.current();
+      if (!password.configured()) {
+        sayTheLoginIsClosed(console);
+      } else if (teacherLogsIn(console, password)) {
+        teacherMenu(console, roster);
+      }
       break;
+    }
     case '2':
       studentLogin(console, roster);
       break;
@@ -51,9 +67,8 @@ LoginOutcome loginScreen(Console& console, const TeacherPassword& password,
   return LoginOutcome::kShowAgain;
 }
 
-int runLoginLoop(Console& console, const TeacherPassword& password,
-                 RosterFile& roster) {
-  while (loginScreen(console, password, roster) == LoginOutcome::kShowAgain) {
+int runLoginLoop(Console& console, const PasswordSource& passwords, RosterFile& roster) {
+  while (loginScreen(console, passwords, roster) == LoginOutcome::kShowAgain) {
   }
   console.out().flush();
   return 0;

@@ -5,28 +5,66 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <iostream>
+#include <new>
 
 #include "console/console.h"
 #include "console/terminal_streams.h"
 #include "roster/roster_file.h"
 #include "shell/login_screen.h"
-#include "shell/teacher_password.h"
+#include "shell/options.h"
+#include "shell/password_file.h"
+#include "shell/password_source.h"
+#include "shell/set_password.h"
 
-int main() {
+namespace {
+
+int runInteractive(qingwu::TerminalStreams& streams) {
+  qingwu::Console console(streams);
+  const char* setting = std::getenv(qingwu::kPasswordVariable);
+  std::optional<std::string> gbkSetting;
+  if (setting != nullptr) gbkSetting = streams.toGbkExactly(setting);
+  qingwu::PasswordSource passwords(gbkSetting, qingwu::PasswordFile::fromEnvironment());
+  qingwu::RosterFile roster(qingwu::kRosterFileName);
+  return qingwu::runLoginLoop(console, passwords, roster);
+}
+
+int run(qingwu::TerminalStreams& streams, int argc, char** argv) {
+  std::string wrong;
+  std::optional<qingwu::Options> options = qingwu::parseOptions(argc, argv, &wrong);
+  if (!options) {
+    streams.err() << "qingwu: 未知选项 " << streams.toGbk(wrong) << "\n"
+                  << "请用 qingwu --help 查看用法\n";
+    return 2;
+  }
+  switch (options->task) {
+    case qingwu::Options::Task::kHelp:
+      qingwu::writeUsage(streams.out());
+      return 0;
+    case qingwu::Options::Task::kVersion:
+      qingwu::writeVersion(streams.out());
+      return 0;
+    case qingwu::Options::Task::kSetPassword: {
+      qingwu::Console console(streams);
+      return qingwu::setPassword(console, qingwu::PasswordFile::fromEnvironment());
+    }
+    case qingwu::Options::Task::kInteractive:
+      break;
+  }
+  return runInteractive(streams);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   // A roster write beyond the file-size limit then fails and is reported,
   // instead of killing the process halfway through.
   std::signal(SIGXFSZ, SIG_IGN);
-
-  qingwu::TerminalStreams streams(STDIN_FILENO, STDOUT_FILENO);
-  qingwu::Console console(streams.in(), streams.out(), STDIN_FILENO);
-
-  const char* setting = std::getenv(qingwu::kPasswordVariable);
-  qingwu::TeacherPassword password(setting ? streams.toGbk(setting) : "");
-  if (!password.configured()) {
-    std::cerr << "qingwu: " << qingwu::kPasswordVariable
-              << " is not set; the teacher login is closed.\n";
+  qingwu::TerminalStreams streams(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
+  try {
+    return run(streams, argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Every save is undone on the way out, so the file is as it was.
+    streams.out() << "内存不足，文件未改动\n";
+    return 1;
   }
-  qingwu::RosterFile roster(qingwu::kRosterFileName);
-  return qingwu::runLoginLoop(console, password, roster);
 }

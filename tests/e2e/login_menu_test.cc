@@ -106,14 +106,17 @@ TEST(RosterFaults, WriteFailureKeepsTheOldRosterWhole) {
   EXPECT_EQ(entries, 1) << "the temporary file must be removed";
 }
 
-TEST(Password, UnsetSettingClosesTheTeacherLoginAndSaysSoOnce) {
+// Without a password the road in is closed, and the login says so on the
+// screen, waits for Enter, and shows the login screen again.
+TEST(Password, UnsetSettingClosesTheTeacherLoginAndSaysSo) {
   WorkDir dir;
   RunOptions options;
   options.password = std::nullopt;
-  RunResult result = runProgram(dir, "1\n123456\n0\n", options);
-  EXPECT_EQ(result.out, loginScreen() + "请输入密码：" + quitByZero());
-  EXPECT_EQ(result.err,
-            "qingwu: QINGWU_TEACHER_PASSWORD is not set; the teacher login is closed.\n");
+  RunResult result = runProgram(dir, "1\n\n0\n", options);
+  EXPECT_EQ(result.out, loginScreen() +
+                            "教师登录尚未开放：请先运行 qingwu --set-password 设置教师密码\n" +
+                            quitByZero());
+  EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
 }
 

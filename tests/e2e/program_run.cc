@@ -76,7 +76,9 @@ void execProgram(const WorkDir& dir, const RunOptions& options) {
   ::clearenv();
   ::setenv("PATH", "/usr/bin:/bin", 1);
   ::setenv("LC_ALL", options.locale.c_str(), 1);
+  ::setenv("HOME", dir.path().c_str(), 1);
   if (options.password) ::setenv("QINGWU_TEACHER_PASSWORD", options.password->c_str(), 1);
+  for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
   if (options.fileSizeLimit) {
     struct rlimit limit = {static_cast<rlim_t>(*options.fileSizeLimit),
                            static_cast<rlim_t>(*options.fileSizeLimit)};
@@ -92,7 +94,10 @@ void execProgram(const WorkDir& dir, const RunOptions& options) {
        ::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) {
     ::_exit(125);
   }
-  ::execl(QINGWU_BINARY, "qingwu", static_cast<char*>(nullptr));
+  std::vector<char*> argv = {const_cast<char*>("qingwu")};
+  for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  ::execv(QINGWU_BINARY, argv.data());
   ::_exit(127);
 }
 

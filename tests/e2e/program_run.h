@@ -42,6 +42,10 @@ struct RunOptions {
   // read and write anything, so permission cases run as someone else.
   std::optional<uid_t> user;
   std::vector<gid_t> groups;  // its supplementary groups
+  // The program's arguments, and more of its environment. HOME is the
+  // working directory unless given here.
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 inline constexpr uid_t kNobody = 65534;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/charset_converter.h"
+#include "charset/charset_converter.h"
 #include "e2e/program_run.h"
 #include "e2e/screens.h"
 

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <clocale>
 #include <cwchar>
 #include <sstream>
@@ -57,16 +60,46 @@ class Terminal : public testing::Test {
  protected:
   void SetUp() override {
     if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed: the terminal tests cannot run";
-    tmux_ = std::make_unique<TmuxSession>(dir_.path());
+    const auto [width, height] = size();
+    tmux_ = std::make_unique<TmuxSession>(dir_.path(), width, height);
     if (!tmux_->started()) GTEST_SKIP() << tmux_->why();
     dir_.writeRoster(kRoster);
   }
 
-  void start() {
-    tmux_->type(std::string("LC_ALL=C.UTF-8 QINGWU_TEACHER_PASSWORD=123456 ") + QINGWU_BINARY +
-                "; echo \"status=$?\"");
+  virtual std::pair<int, int> size() const { return {120, 40}; }
+
+  // Starts the program in the shell from a script, so that neither the
+  // shell's screen nor its job list shows a setting, with `settings` in its
+  // environment and `args` on its command line, and waits for `first`.
+  void start(const std::string& settings = "QINGWU_TEACHER_PASSWORD=123456",
+             const std::string& args = "", const std::string& first = "请选择:") {
+    std::ofstream(dir_.path() + "/run.sh")
+        << "echo $$ > pid.txt\nHOME=" << dir_.path() << " LC_ALL=C.UTF-8 " << settings << " exec " << QINGWU_BINARY
+        << " " << args << "\n";
+    tmux_->type("sh run.sh; echo \"status=$?\"");
     tmux_->press("Enter");
-    ASSERT_TRUE(tmux_->waitFor("请选择:")) << tmux_->screen();
+    ASSERT_TRUE(tmux_->waitFor(first)) << tmux_->screen();
+  }
+
+  pid_t programPid() const { return std::stoi(readFile(dir_.path() + "/pid.txt")); }
+
+  // The settings of the pane's terminal, seen from outside with stty.
+  std::string paneSettings() {
+    std::string out;
+    FILE* stty = ::popen(("stty -a -F " + tmux_->paneTty()).c_str(), "r");
+    char buffer[512];
+    while (stty != nullptr && std::fgets(buffer, sizeof buffer, stty) != nullptr) out += buffer;
+    if (stty != nullptr) ::pclose(stty);
+    return out;
+  }
+
+  // Waits until the pane's terminal echoes, or does not.
+  bool waitForEcho(bool wanted) {
+    for (int i = 0; i < 500; ++i) {
+      if (echoes(paneSettings()) == wanted) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
   }
 
   void answer(const std::string& keys, const std::string& next) {
@@ -91,6 +124,15 @@ class Terminal : public testing::Test {
   static bool echoes(const std::string& settings) {
     return settings.find(" echo ") != std::string::npos &&
            settings.find("-echo ") == std::string::npos;
+  }
+
+  // The screen's rows up to the last one that is not empty.
+  std::vector<std::string> rows() {
+    std::vector<std::string> lines;
+    std::istringstream screen(tmux_->screen());
+    for (std::string line; std::getline(screen, line);) lines.push_back(line);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
   }
 
   WorkDir dir_;
@@ -191,6 +233,118 @@ TEST_F(Terminal, EndOfInputAtTheLoginScreenEndsWithStatusZero) {
   tmux_->press("C-d");
   ASSERT_TRUE(tmux_->waitFor("status=0")) << tmux_->screen();
   EXPECT_EQ(readFile(dir_.rosterPath()), kRoster);
+}
+
+TEST_F(Terminal, SetPasswordDoesNotEchoAndTheLoginTakesIt) {
+  start("", "--set-password", "请输入新的教师密码：");
+  answer("s3cret", "请再输入一次：");
+  EXPECT_EQ(tmux_->screen().find("s3cret"), std::string::npos) << tmux_->screen();
+  answer("s3cret", "status=0");
+  EXPECT_NE(tmux_->screen().find("教师密码已设置"), std::string::npos) << tmux_->screen();
+  EXPECT_EQ(tmux_->screen().find("s3cret"), std::string::npos) << tmux_->screen();
+  EXPECT_TRUE(echoes(terminalSettings()));
+  start("");
+  answer("1", "请输入密码：");
+  answer("s3cret", "0.退出登陆");
+  answer("0", "请选择:");
+  answer("0", "status=0");
+}
+
+TEST_F(Terminal, ClosedLoginSaysSoOnTheScreen) {
+  start("");
+  answer("1", "教师登录尚未开放：请先运行 qingwu --set-password 设置教师密码");
+  tmux_->press("Enter");
+  ASSERT_TRUE(tmux_->waitUntilGone("教师登录尚未开放")) << tmux_->screen();
+  ASSERT_TRUE(tmux_->waitFor("请选择:"));
+  answer("0", "status=0");
+}
+
+TEST_F(Terminal, WrongPasswordWaitsTwoSecondsBeforeTheNextTry) {
+  start();
+  answer("1", "请输入密码：");
+  tmux_->type("wrong");
+  const auto typed = std::chrono::steady_clock::now();
+  tmux_->press("Enter");
+  ASSERT_TRUE(tmux_->waitUntilGone("请输入密码：")) << tmux_->screen();
+  EXPECT_GE(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(1900));
+  ASSERT_TRUE(tmux_->waitFor("请选择:"));
+  answer("0", "status=0");
+}
+
+// What was typed on the choice line before the password prompt appeared is
+// dropped: it is not taken as the password.
+TEST_F(Terminal, TypedAheadTextIsNotTakenAsThePassword) {
+  start();
+  answer("1 123456", "请输入密码：");
+  answer("nope", "请选择:");
+  ASSERT_TRUE(tmux_->waitUntilGone("请输入密码："));
+  EXPECT_EQ(tmux_->screen().find("0.退出登陆"), std::string::npos) << tmux_->screen();
+  answer("0", "status=0");
+}
+
+TEST_F(Terminal, StopAtThePasswordPromptGivesEchoBackUntilTheProgramGoesOn) {
+  start();
+  answer("1", "请输入密码：");
+  ASSERT_TRUE(waitForEcho(false));
+  tmux_->press("C-z");
+  ASSERT_TRUE(tmux_->waitFor("Stopped")) << tmux_->screen();
+  EXPECT_TRUE(echoes(terminalSettings())) << "echo is on in the shell while it is stopped";
+  answer("fg", "sh run.sh");
+  ASSERT_TRUE(waitForEcho(false)) << "echo is off again once it goes on";
+  tmux_->type("123456");
+  tmux_->press("Enter");
+  ASSERT_TRUE(tmux_->waitFor("0.退出登陆")) << tmux_->screen();
+  EXPECT_EQ(tmux_->screen().find("123456"), std::string::npos) << tmux_->screen();
+  answer("0", "请选择:");
+  // A job brought back with fg no longer runs the rest of its command line.
+  answer("0", "请按任意键退出");
+}
+
+// Under sh, nothing else would switch echo back on after such an end.
+TEST_F(Terminal, SignalsThatEndTheProgramAtThePromptGiveEchoBack) {
+  for (int signal : {SIGUSR1, SIGPIPE, SIGALRM, SIGTERM}) {
+    start();
+    answer("1", "请输入密码：");
+    ASSERT_TRUE(waitForEcho(false));
+    ::kill(programPid(), signal);
+    ASSERT_TRUE(tmux_->waitFor("status=" + std::to_string(128 + signal))) << tmux_->screen();
+    EXPECT_TRUE(echoes(terminalSettings())) << "after signal " << signal;
+    tmux_->type("clear");
+    tmux_->press("Enter");
+    ASSERT_TRUE(tmux_->waitUntilGone("status="));
+  }
+}
+
+// An 80x24 terminal, as a new user's window is.
+class NarrowTerminal : public Terminal {
+ protected:
+  std::pair<int, int> size() const override { return {80, 24}; }
+};
+
+TEST_F(NarrowTerminal, LoginScreenAndMenuTakeTheirLinesAndNoMore) {
+  start();
+  EXPECT_EQ(rows().size(), 9u) << tmux_->screen();
+  loginAsTeacher();
+  EXPECT_EQ(rows().size(), 12u) << tmux_->screen();
+  answer("0", "请选择:");
+  answer("0", "status=0");
+}
+
+TEST_F(NarrowTerminal, ControlBytesInANameAreShownAsQuestionMarks) {
+  dir_.writeRoster(kRoster + gbk("A\x1b[2KB\t1\t\x1b]0;x\x07\t1\t1\n\n"));
+  start();
+  loginAsTeacher();
+  answer("1", "A?[2KB");
+  const std::string screen = tmux_->screen();
+  EXPECT_NE(screen.find("?]0;x?"), std::string::npos) << screen;
+  for (const char* name : {"张三", "Tom", "欧阳明日"}) {
+    EXPECT_NE(screen.find(name), std::string::npos) << "the table stays whole: " << screen;
+  }
+  EXPECT_EQ(readFile(dir_.rosterPath()), kRoster + gbk("A\x1b[2KB\t1\t\x1b]0;x\x07\t1\t1\n\n"))
+      << "the file keeps its bytes";
+  answer("", "0.退出登陆");
+  answer("0", "请选择:");
+  answer("0", "status=0");
 }
 
 }  // namespace

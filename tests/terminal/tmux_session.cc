@@ -5,13 +5,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace qingwu::test {
 
 TmuxSession::TmuxSession(const std::string& directory, int width, int height)
-    : socket_("qingwu-test-" + std::to_string(::getpid()) + "-" +
-              std::to_string(reinterpret_cast<uintptr_t>(this))) {
+    : socket_(directory + "/tmux.socket") {
   int status = 0;
   std::string out = tmux({"new-session", "-d", "-s", "t", "-x", std::to_string(width), "-y",
                           std::to_string(height), "-c", directory, "sh"},
@@ -20,7 +20,10 @@ TmuxSession::TmuxSession(const std::string& directory, int width, int height)
   if (!started_) why_ = "tmux could not start a session: " + out;
 }
 
-TmuxSession::~TmuxSession() { tmux({"kill-server"}); }
+TmuxSession::~TmuxSession() {
+  tmux({"kill-server"});
+  ::unlink(socket_.c_str());
+}
 
 std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status) {
   int output[2];
@@ -34,7 +37,7 @@ std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status)
     ::setenv("LC_ALL", "C.UTF-8", 1);
     ::setenv("TERM", "xterm-256color", 1);
     std::vector<char*> argv = {const_cast<char*>("tmux"), const_cast<char*>("-u"),
-                               const_cast<char*>("-L"), socket_.data()};
+                               const_cast<char*>("-S"), socket_.data()};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     ::execvp("tmux", argv.data());
@@ -58,13 +61,31 @@ void TmuxSession::press(const std::string& key) { tmux({"send-keys", "-t", "t", 
 
 std::string TmuxSession::screen() { return tmux({"capture-pane", "-p", "-t", "t"}); }
 
-bool TmuxSession::waitFor(const std::string& text) {
+namespace {
+
+bool waitUntil(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (screen().find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+}  // namespace
+
+bool TmuxSession::waitFor(const std::string& text) {
+  return waitUntil([&] { return screen().find(text) != std::string::npos; });
+}
+
+bool TmuxSession::waitUntilGone(const std::string& text) {
+  return waitUntil([&] { return screen().find(text) == std::string::npos; });
+}
+
+std::string TmuxSession::paneTty() {
+  std::string tty = tmux({"display-message", "-p", "-t", "t", "#{pane_tty}"});
+  while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  return tty;
 }
 
 }  // namespace qingwu::test

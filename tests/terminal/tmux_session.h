@@ -1,5 +1,6 @@
 #pragma once
 // A terminal for the tests: a detached tmux session on a server of its own,
+// whose socket lies in the test's directory and goes with the session,
 // typed into with send-keys and read with capture-pane.
 
 #include <string>
@@ -25,13 +26,17 @@ class TmuxSession {
 
   // The visible screen, one line per row, trailing blanks removed.
   std::string screen();
-  // Waits up to ten seconds for `text` to be on the screen.
+  // Waits up to ten seconds for `text` to be on the screen, or to be gone.
   bool waitFor(const std::string& text);
+  bool waitUntilGone(const std::string& text);
+
+  // The terminal device of the pane, such as /dev/pts/3.
+  std::string paneTty();
 
  private:
   std::string tmux(const std::vector<std::string>& args, int* status = nullptr);
 
-  std::string socket_;
+  std::string socket_;  // a path: the server is the test's alone
   bool started_ = false;
   std::string why_;
 };

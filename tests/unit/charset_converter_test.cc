@@ -1,4 +1,4 @@
-#include "console/charset_converter.h"
+#include "charset/charset_converter.h"
 
 #include <gtest/gtest.h>
 

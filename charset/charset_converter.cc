@@ -1,12 +1,14 @@
-#include "console/charset_converter.h"
+#include "charset/charset_converter.h"
 
 #include <cerrno>
 #include <cstring>
 
 namespace qingwu {
 
-CharsetConverter::CharsetConverter(const char* to, const char* from)
-    : cd_(::iconv_open(to, from)), fromUtf8_(std::strcmp(from, "UTF-8") == 0) {}
+CharsetConverter::CharsetConverter(const char* to, const char* from, std::string replacement)
+    : cd_(::iconv_open(to, from)),
+      fromUtf8_(std::strcmp(from, "UTF-8") == 0),
+      replacement_(std::move(replacement)) {}
 
 CharsetConverter::~CharsetConverter() {
   if (valid()) ::iconv_close(cd_);
@@ -23,7 +25,8 @@ size_t CharsetConverter::malformedLength(std::string_view rest) const {
     }
     return whole;
   }
-  // A GBK pair whose shape is right but that has no Unicode form is one '?'.
+  // A GBK pair whose shape is right but that has no Unicode form is one
+  // character replaced.
   if (lead >= 0x81 && lead <= 0xFE && rest.size() >= 2) {
     const auto trail = static_cast<unsigned char>(rest[1]);
     if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
@@ -31,8 +34,8 @@ size_t CharsetConverter::malformedLength(std::string_view rest) const {
   return 1;
 }
 
-size_t CharsetConverter::convert(std::string_view input, std::string& output,
-                                 bool final) {
+size_t CharsetConverter::convert(std::string_view input, std::string& output, bool final,
+                                 std::vector<size_t>* replaced) {
   size_t used = 0;
   while (used < input.size()) {
     size_t outputStart = output.size();
@@ -49,7 +52,9 @@ size_t CharsetConverter::convert(std::string_view input, std::string& output,
     if (result != static_cast<size_t>(-1)) break;
     if (error == E2BIG) continue;
     if (error == EINVAL && !final) break;
-    output += '?';
+    if (replaced != nullptr) replaced->push_back(output.size());
+    output += replacement_;
+    ++replacements_;
     used += error == EINVAL ? inLeft : malformedLength(input.substr(used));
   }
   return used;

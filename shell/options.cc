@@ -1,0 +1,81 @@
+#include "shell/options.h"
+
+#include <getopt.h>
+
+namespace qingwu {
+namespace {
+
+enum LongOnly { kSetPassword = 256 };
+
+constexpr struct option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"set-password", no_argument, nullptr, kSetPassword},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Sets the task unless another one was asked for already.
+bool pick(Options* options, Options::Task task) {
+  if (options->task != Options::Task::kInteractive && options->task != task) return false;
+  options->task = task;
+  return true;
+}
+
+}  // namespace
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string* wrong) {
+  Options options;
+  bool help = false;
+  bool version = false;
+  ::opterr = 0;  // the errors are reported in the program's own words
+  ::optind = 1;
+  for (int option; (option = ::getopt_long(argc, argv, ":hV", kLongOptions, nullptr)) != -1;) {
+    const char* typed = argv[::optind - 1];
+    bool taken = true;
+    switch (option) {
+      case 'h': help = true; break;
+      case 'V': version = true; break;
+      case kSetPassword: taken = pick(&options, Options::Task::kSetPassword); break;
+      default:  // unknown or ambiguous
+        taken = false;
+        if (::optopt != 0 && ::optopt < 256 && typed[0] == '-' && typed[1] != '-') {
+          *wrong = std::string("-") + static_cast<char>(::optopt);
+          return std::nullopt;
+        }
+        break;
+    }
+    if (!taken) {
+      *wrong = typed;
+      return std::nullopt;
+    }
+  }
+  if (::optind < argc) {
+    *wrong = argv[::optind];
+    return std::nullopt;
+  }
+  if (help) options.task = Options::Task::kHelp;
+  else if (version) options.task = Options::Task::kVersion;
+  return options;
+}
+
+void writeUsage(std::ostream& out) {
+  out << "用法：qingwu [选项]\n"
+         "青梧簿：教师在当前目录的 Student.txt 中管理班级名册，学生在这里查看自己的记录。\n"
+         "不带选项时显示登录界面：1 教师登录，2 学生登录，0 退出。\n"
+         "\n"
+         "选项：\n"
+         "  -h, --help             显示本帮助并退出\n"
+         "  -V, --version          显示版本并退出\n"
+         "      --set-password     设置教师密码（只保存它的散列值）\n"
+         "\n"
+         "文件：\n"
+         "  Student.txt            名册，在当前目录\n"
+         "  Student.txt~           本次运行第一次改动名册之前的名册；\n"
+         "                         mv Student.txt~ Student.txt 可以恢复\n"
+         "  ${XDG_CONFIG_HOME:-~/.config}/qingwu/teacher-password\n"
+         "                         教师密码的散列值\n";
+}
+
+void writeVersion(std::ostream& out) { out << "qingwu " QINGWU_VERSION "\n"; }
+
+}  // namespace qingwu

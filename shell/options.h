@@ -1,0 +1,27 @@
+#pragma once
+// The command line, read the GNU way (getopt_long): without options the
+// program is the interactive roster; each option picks another task.
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace qingwu {
+
+struct Options {
+  enum class Task { kInteractive, kHelp, kVersion, kSetPassword };
+
+  Task task = Task::kInteractive;
+};
+
+// Reads `argv`. On a wrong command line returns nothing and sets `wrong` to
+// the argument at fault, as typed.
+std::optional<Options> parseOptions(int argc, char** argv, std::string* wrong);
+
+// The short usage of --help, in GBK.
+void writeUsage(std::ostream& out);
+
+// "qingwu" and the version of the build.
+void writeVersion(std::ostream& out);
+
+}  // namespace qingwu

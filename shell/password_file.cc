@@ -1,0 +1,70 @@
+#include "shell/password_file.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "roster/file_io.h"
+#include "roster/replacement_file.h"
+#include "roster/unique_fd.h"
+
+namespace qingwu {
+namespace {
+
+constexpr const char* kFileName = "teacher-password";
+constexpr size_t kLongestLine = 1024;
+
+std::string homeDirectory() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  const struct passwd* user = ::getpwuid(::getuid());
+  return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
+}
+
+// Makes `path` and its missing parents, each new one of mode 0700.
+bool makeDirectories(const std::string& path) {
+  for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+}  // namespace
+
+PasswordFile PasswordFile::fromEnvironment() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return PasswordFile(config);
+  return PasswordFile(homeDirectory() + "/.config");
+}
+
+std::string PasswordFile::path() const { return directory() + "/" + kFileName; }
+
+TeacherPassword PasswordFile::read() const {
+  UniqueFd file(::open(path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat info;
+  if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return TeacherPassword();
+  }
+  std::string line(kLongestLine + 1, '\0');
+  const ssize_t got = readAt(file.get(), line.data(), line.size(), 0);
+  if (got <= 0 || static_cast<size_t>(got) > kLongestLine) return TeacherPassword();
+  line.resize(static_cast<size_t>(got));
+  if (line.back() == '\n') line.pop_back();
+  return TeacherPassword::fromHash(std::move(line));
+}
+
+bool PasswordFile::store(const std::string& hash) const {
+  if (configHome_.empty() || configHome_[0] != '/' || !makeDirectories(directory())) return false;
+  UniqueFd dir(::open(directory().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!dir.valid() || ::fchmod(dir.get(), 0700) != 0) return false;
+  ReplacementFile replacement;
+  return replacement.create(dir.get(), kFileName, nullptr, 0600) &&
+         replacement.write(hash + "\n") && replacement.sync() && replacement.replace();
+}
+
+}  // namespace qingwu

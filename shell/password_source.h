@@ -1,0 +1,28 @@
+#pragma once
+// Where the login finds the teacher's password each time it is asked for:
+// QINGWU_TEACHER_PASSWORD when it holds a usable setting, else the stored
+// hash, which `qingwu --set-password` may have changed meanwhile.
+
+#include <optional>
+#include <string>
+
+#include "shell/password_file.h"
+#include "shell/teacher_password.h"
+
+namespace qingwu {
+
+class PasswordSource {
+ public:
+  // `setting` is the variable's value as GBK bytes, or nothing when it is
+  // unset or has no exact GBK form; `file` is where the hash is kept, or
+  // nothing.
+  PasswordSource(std::optional<std::string> setting, std::optional<PasswordFile> file);
+
+  TeacherPassword current() const;
+
+ private:
+  std::optional<std::string> setting_;
+  std::optional<PasswordFile> file_;
+};
+
+}  // namespace qingwu
