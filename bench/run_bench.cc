@@ -80,7 +80,18 @@ std::string capture(const std::string& command) {
 int main(int argc, char** argv) {
   const std::string tools = std::filesystem::canonical("/proc/self/exe").parent_path();
   std::vector<long> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
+  for (int i = 1; i < argc; ++i) {
+    char* end = nullptr;
+    const long size = std::strtol(argv[i], &end, 10);
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h" || *end != '\0' ||
+        size <= 0) {
+      std::printf("usage: run_bench [N ...]\n"
+                  "Times a scripted teacher session on rosters of N records (default: 10000\n"
+                  "100000 1000000) beside its I/O floor and an awk baseline.\n");
+      return std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h" ? 0 : 2;
+    }
+    sizes.push_back(size);
+  }
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
 
   std::printf("%9s %9s %10s %9s %9s %9s %9s %9s %8s\n", "records", "roster MB", "session s",

@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 
 tests/install_tools.sh
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
-cmake --workflow --preset default
+cmake --workflow --preset dev
 cmake --workflow --preset asan
 fuzz/run.sh
