@@ -25,12 +25,15 @@ struct Random {
   uint64_t below(uint64_t n) { return next() % n; }
 };
 
-// GB2312 level-1 characters: lead bytes 0xB0 to 0xD7, trail bytes 0xA1 to 0xFE.
+// GB2312 level-1 characters: lead bytes 0xB0 to 0xD7, trail bytes 0xA1 to
+// 0xFE, but for 0xD7FA to 0xD7FE, which are no characters.
 std::string chineseName(Random& random) {
   std::string name;
   for (uint64_t i = 0, n = 2 + random.below(3); i < n; ++i) {
-    name += static_cast<char>(0xB0 + random.below(0xD7 - 0xB0 + 1));
-    name += static_cast<char>(0xA1 + random.below(0xFE - 0xA1 + 1));
+    const uint64_t lead = 0xB0 + random.below(0xD7 - 0xB0 + 1);
+    const uint64_t lastTrail = lead == 0xD7 ? 0xF9 : 0xFE;
+    name += static_cast<char>(lead);
+    name += static_cast<char>(0xA1 + random.below(lastTrail - 0xA1 + 1));
   }
   return name;
 }

@@ -32,6 +32,18 @@ ssize_t readAt(int fd, char* buffer, size_t size, off_t offset) {
   return static_cast<ssize_t>(done);
 }
 
+bool readToEnd(int fd, std::string* bytes) {
+  constexpr size_t kBlock = 1 << 18;
+  for (;;) {
+    const size_t have = bytes->size();
+    bytes->resize(have + kBlock);
+    const ssize_t got = ::read(fd, bytes->data() + have, kBlock);
+    bytes->resize(have + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got == 0;
+  }
+}
+
 bool copyPrefix(int from, int to, off_t length) {
   off_t offset = 0;
   while (offset < length) {

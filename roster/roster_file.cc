@@ -13,7 +13,7 @@
 #include "roster/in_place_rewrite.h"
 #include "roster/replacement_file.h"
 #include "roster/roster_format.h"
-#include "roster/roster_location.h"
+#include "roster/file_location.h"
 #include "roster/saved_form.h"
 #include "roster/undo_file.h"
 
@@ -35,7 +35,7 @@ RosterStatus creationFailure() {
 
 // A roster of zero bytes needs no temporary file: creating the name
 // exclusively never replaces a roster that another process made meanwhile.
-RosterStatus createEmpty(const RosterLocation& location) {
+RosterStatus createEmpty(const FileLocation& location) {
   UniqueFd created(::openat(location.directory.get(), location.name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!created.valid()) return errno == EEXIST ? RosterStatus{} : creationFailure();
@@ -44,7 +44,7 @@ RosterStatus createEmpty(const RosterLocation& location) {
 }
 
 // O_NONBLOCK keeps a FIFO in the roster's place from blocking the open.
-UniqueFd openForReading(const RosterLocation& location) {
+UniqueFd openForReading(const FileLocation& location) {
   return UniqueFd(::openat(location.directory.get(), location.name.c_str(),
                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
@@ -103,8 +103,8 @@ uint64_t unchangedPrefix(int fd, SavedForm& form, std::string_view* block) {
 }  // namespace
 
 RosterStatus RosterFile::ensureExists() const {
-  RosterLocation location;
-  RosterStatus located = locateRoster(path_, &location);
+  FileLocation location;
+  RosterStatus located = locateFile(path_, &location);
   struct stat info;
   if (!located.ok() || location.stat(&info) || errno != ENOENT) return {};
   return createEmpty(location);
@@ -114,8 +114,8 @@ RosterStatus RosterFile::lock(RosterLock* lock,
                               const std::function<void()>& whileWaiting) const {
   bool waited = false;
   for (int attempt = 0; attempt < kMostLockAttempts; ++attempt) {
-    RosterLocation location;
-    RosterStatus located = locateRoster(path_, &location);
+    FileLocation location;
+    RosterStatus located = locateFile(path_, &location);
     if (!located.ok()) return located;
     UniqueFd file = openForReading(location);
     if (!file.valid()) {
@@ -143,8 +143,8 @@ RosterStatus RosterFile::load(const RosterLock& lock, StudentList& list) const {
 }
 
 RosterStatus RosterFile::load(StudentList& list) const {
-  RosterLocation location;
-  RosterStatus located = locateRoster(path_, &location);
+  FileLocation location;
+  RosterStatus located = locateFile(path_, &location);
   if (!located.ok()) return located;
   UniqueFd file = openForReading(location);
   struct stat info;
@@ -160,9 +160,9 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
   if (::fstat(lock.fd(), &old) != 0) return kOpenFailed;
   if (block.empty() && static_cast<uint64_t>(old.st_size) == same) return {};
 
-  RosterLocation location;
+  FileLocation location;
   struct stat named;
-  if (!locateRoster(path_, &location).ok() || !location.stat(&named) ||
+  if (!locateFile(path_, &location).ok() || !location.stat(&named) ||
       FileIdentity::of(named) != lock.identity()) {
     return kChangedElsewhere;
   }

@@ -8,8 +8,10 @@
 namespace qingwu {
 namespace {
 
-// A number field is an optional sign and one or more ASCII digits, and its
-// value lies in the 32-bit signed range.
+void appendNumber(std::string& out, int32_t value) { out += Decimal(value).view(); }
+
+}  // namespace
+
 bool parseNumberField(std::string_view field, int32_t* value) {
   // from_chars takes a minus sign but no plus sign.
   if (!field.empty() && field.front() == '+') {
@@ -19,10 +21,6 @@ bool parseNumberField(std::string_view field, int32_t* value) {
   auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), *value);
   return error == std::errc() && end == field.data() + field.size();
 }
-
-void appendNumber(std::string& out, int32_t value) { out += Decimal(value).view(); }
-
-}  // namespace
 
 RosterParser::RosterParser(StudentList& list) : list_(list), tail_(list.head()) {
   while (tail_->next() != nullptr) tail_ = tail_->next();

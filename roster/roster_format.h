@@ -7,6 +7,7 @@
 // every five fields make one record, so hand-made files with spaces, CR LF or
 // several records on one line read the same.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ inline bool isBlankByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // one, and a damaged file (one giant field, a sparse file of zeros) then
 // fails at once instead of filling the memory.
 inline constexpr size_t kLongestField = 4096;
+
+// A number field: an optional sign and one or more ASCII digits, whose value
+// lies in the 32-bit signed range.
+bool parseNumberField(std::string_view field, int32_t* value);
 
 // Appends the records of a roster text to a list, piece by piece, so that a
 // large file never has to be held whole. A field that a piece cuts off is kept

@@ -28,4 +28,11 @@ void StudentList::deleteAfter(Student* predecessor) {
   delete doomed;
 }
 
+void StudentList::appendAll(StudentList& other) {
+  Student* tail = head_;
+  while (tail->next_ != nullptr) tail = tail->next_;
+  tail->next_ = other.head_->next_;
+  other.head_->next_ = nullptr;
+}
+
 }  // namespace qingwu

@@ -37,6 +37,10 @@ class StudentList {
   // REQUIRES: `predecessor` is a node of this list with a successor.
   void deleteAfter(Student* predecessor);
 
+  // Moves every record of `other` behind the last record of this list, in
+  // their order; `other` is left empty.
+  void appendAll(StudentList& other);
+
  private:
   Student* head_;
 };

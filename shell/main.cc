@@ -15,6 +15,7 @@
 #include "shell/password_file.h"
 #include "shell/password_source.h"
 #include "shell/set_password.h"
+#include "shell/spreadsheet_tasks.h"
 
 namespace {
 
@@ -47,6 +48,10 @@ int run(qingwu::TerminalStreams& streams, int argc, char** argv) {
       qingwu::Console console(streams);
       return qingwu::setPassword(console, qingwu::PasswordFile::fromEnvironment());
     }
+    case qingwu::Options::Task::kImport:
+      return qingwu::importSpreadsheet(streams, options->file, options->replace);
+    case qingwu::Options::Task::kExport:
+      return qingwu::exportSpreadsheet(streams, options->file);
     case qingwu::Options::Task::kInteractive:
       break;
   }
@@ -63,8 +68,9 @@ int main(int argc, char** argv) {
   try {
     return run(streams, argc, argv);
   } catch (const std::bad_alloc&) {
-    // Every save is undone on the way out, so the file is as it was.
-    streams.out() << "内存不足，文件未改动\n";
+    // A save given up on the way out removes its temporary file, so the
+    // roster is as it was.
+    streams.err() << "内存不足，文件未改动\n";
     return 1;
   }
 }

@@ -5,12 +5,15 @@
 namespace qingwu {
 namespace {
 
-enum LongOnly { kSetPassword = 256 };
+enum LongOnly { kSetPassword = 256, kImport, kReplace, kExport };
 
 constexpr struct option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"set-password", no_argument, nullptr, kSetPassword},
+    {"import", required_argument, nullptr, kImport},
+    {"replace", no_argument, nullptr, kReplace},
+    {"export", no_argument, nullptr, kExport},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -36,7 +39,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* wrong) {
       case 'h': help = true; break;
       case 'V': version = true; break;
       case kSetPassword: taken = pick(&options, Options::Task::kSetPassword); break;
-      default:  // unknown or ambiguous
+      case kImport:
+        taken = pick(&options, Options::Task::kImport) && options.file.empty();
+        options.file = ::optarg;
+        break;
+      case kReplace: options.replace = true; break;
+      case kExport: taken = pick(&options, Options::Task::kExport); break;
+      default:  // unknown, ambiguous, or --import without its file
         taken = false;
         if (::optopt != 0 && ::optopt < 256 && typed[0] == '-' && typed[1] != '-') {
           *wrong = std::string("-") + static_cast<char>(::optopt);
@@ -49,8 +58,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* wrong) {
       return std::nullopt;
     }
   }
-  if (::optind < argc) {
-    *wrong = argv[::optind];
+  // Only --export takes an operand: the file to write.
+  const int allowed = options.task == Options::Task::kExport ? 1 : 0;
+  if (argc - ::optind > allowed) {
+    *wrong = argv[::optind + allowed];
+    return std::nullopt;
+  }
+  if (argc - ::optind == 1) options.file = argv[::optind];
+  if (options.replace && options.task != Options::Task::kImport) {
+    *wrong = "--replace";
     return std::nullopt;
   }
   if (help) options.task = Options::Task::kHelp;
@@ -67,13 +83,20 @@ void writeUsage(std::ostream& out) {
          "  -h, --help             显示本帮助并退出\n"
          "  -V, --version          显示版本并退出\n"
          "      --set-password     设置教师密码（只保存它的散列值）\n"
+         "      --import 文件 [--replace]\n"
+         "                         把 CSV 或制表符分隔的文件（UTF-8 或 GBK）中的记录\n"
+         "                         加在名册之后；带 --replace 时取代原有的记录\n"
+         "      --export [文件]    把名册写成 CSV（UTF-8）；不给文件或给 - 时写到标准输出\n"
+         "导入和导出不要密码：能在 shell 中改写名册文件的人都能用。\n"
          "\n"
          "文件：\n"
          "  Student.txt            名册，在当前目录\n"
          "  Student.txt~           本次运行第一次改动名册之前的名册；\n"
          "                         mv Student.txt~ Student.txt 可以恢复\n"
          "  ${XDG_CONFIG_HOME:-~/.config}/qingwu/teacher-password\n"
-         "                         教师密码的散列值\n";
+         "                         教师密码的散列值\n"
+         "\n"
+         "例：qingwu --export 三班.csv    qingwu --import 新生.csv\n";
 }
 
 void writeVersion(std::ostream& out) { out << "qingwu " QINGWU_VERSION "\n"; }

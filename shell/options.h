@@ -9,9 +9,11 @@
 namespace qingwu {
 
 struct Options {
-  enum class Task { kInteractive, kHelp, kVersion, kSetPassword };
+  enum class Task { kInteractive, kHelp, kVersion, kSetPassword, kImport, kExport };
 
   Task task = Task::kInteractive;
+  std::string file;      // --import's file; --export's, where empty is standard output
+  bool replace = false;  // --import ... --replace
 };
 
 // Reads `argv`. On a wrong command line returns nothing and sets `wrong` to

@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, HelpSaysWhereTheFilesLive) {
   WorkDir dir;
   RunResult result = runProgram(dir, "", withArgs({"--help"}));
-  for (const char* named : {"--set-password", "--version", "Student.txt~",
+  for (const char* named : {"--set-password", "--version", "--import", "--export", "--replace",
+                            "Student.txt~",
                             "qingwu/teacher-password"}) {
     EXPECT_NE(result.out.find(named), std::string::npos) << named;
   }

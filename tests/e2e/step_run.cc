@@ -19,6 +19,7 @@ StepRun::StepRun(const WorkDir& dir, const RunOptions& options) {
   if (child_ == 0) {
     ::dup2(in[0], STDIN_FILENO);
     ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(out[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
     execProgram(dir, options);
   }

@@ -1,6 +1,7 @@
 #pragma once
-// Drives the program step by step: type, wait until a text is on the screen,
-// look at the roster file meanwhile, type on.
+// Drives the program step by step: type, wait until a text is on the screen
+// (standard output and error, as a terminal shows both), look at the roster
+// file meanwhile, type on.
 
 #include <sys/types.h>
 

@@ -1,10 +1,10 @@
 #pragma once
-// Where the roster file really is: the directory that holds it, kept open,
-// and its name in there.
+// Where a file the program writes really is (the roster, an export): the
+// directory that holds it, kept open, and its name in there.
 //
-// A symbolic link in the roster's place is followed only when it belongs to
+// A symbolic link in the file's place is followed only when it belongs to
 // the user running the program or to root (the rule Linux applies in sticky
-// world-writable directories), so that nobody else who may write the shared
+// world-writable directories), so that nobody else who may write a shared
 // directory can point the teacher's saves at another file. Every later call
 // on the file is made relative to the open directory and never follows a
 // link in its last step.
@@ -18,7 +18,7 @@
 
 namespace qingwu {
 
-struct RosterLocation {
+struct FileLocation {
   UniqueFd directory;
   std::string name;
 
@@ -29,6 +29,6 @@ struct RosterLocation {
 // Follows `path` to the file it leads to. The file itself need not exist.
 // Fails with kOpenFailed for a link of another user, a chain of links that
 // does not end, or a directory that cannot be opened.
-RosterStatus locateRoster(const std::string& path, RosterLocation* location);
+RosterStatus locateFile(const std::string& path, FileLocation* location);
 
 }  // namespace qingwu

@@ -1,4 +1,4 @@
-#include "roster/roster_location.h"
+#include "roster/file_location.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -43,11 +43,11 @@ UniqueFd openDirectory(int from, const std::string& directory) {
 
 }  // namespace
 
-bool RosterLocation::stat(struct stat* info) const {
+bool FileLocation::stat(struct stat* info) const {
   return ::fstatat(directory.get(), name.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-RosterStatus locateRoster(const std::string& path, RosterLocation* location) {
+RosterStatus locateFile(const std::string& path, FileLocation* location) {
   std::string directory;
   split(path, &directory, &location->name);
   location->directory = openDirectory(AT_FDCWD, directory);

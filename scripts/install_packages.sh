@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that qingwu needs when they are missing:
+#   scripts/install_packages.sh build   what the program's build needs
+#   scripts/install_packages.sh test    that, and what the tests use
+# As root it installs them with apt-get. Otherwise it names them, and fails
+# when the build would: without a test tool, the tests that need it skip.
+set -euo pipefail
+need=${1:-build}
+
+missing=()
+command -v g++ >/dev/null || missing+=(g++)
+command -v cmake >/dev/null || missing+=(cmake)
+[ -f /usr/include/crypt.h ] || missing+=(libcrypt-dev)
+[ -f /usr/include/csv.h ] || missing+=(libcsv-dev)
+build_missing=${#missing[@]}
+if [ "$need" = test ]; then
+  command -v tmux >/dev/null || missing+=(tmux)
+  command -v valgrind >/dev/null || missing+=(valgrind)
+  command -v man >/dev/null || missing+=(man-db)
+  command -v clang++ >/dev/null || missing+=(clang)
+  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
+    missing+=(libclang-rt-dev)
+  [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+fi
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+  echo "missing packages: ${missing[*]}" >&2
+  echo "install them as root: apt-get install ${missing[*]}" >&2
+  [ "$build_missing" -eq 0 ] && exit 0
+  exit 1
+fi
+echo "installing: ${missing[*]}"
+apt-get update -qq
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

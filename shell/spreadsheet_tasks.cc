@@ -1,0 +1,80 @@
+#include "shell/spreadsheet_tasks.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "commands/roster_messages.h"
+#include "roster/file_io.h"
+#include "roster/roster_file.h"
+#include "roster/unique_fd.h"
+#include "spreadsheet/csv_export.h"
+#include "spreadsheet/roster_import.h"
+
+namespace qingwu {
+namespace {
+
+bool isStandardStream(const std::string& file) { return file.empty() || file == "-"; }
+
+bool readSpreadsheet(const std::string& file, std::string* bytes) {
+  if (file == "-") return readToEnd(STDIN_FILENO, bytes);
+  UniqueFd input(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  return input.valid() && readToEnd(input.get(), bytes);
+}
+
+int fail(TerminalStreams& streams, const RosterStatus& status) {
+  writeRosterFailure(streams.err(), status);
+  return 1;
+}
+
+void reportBadRows(std::ostream& err, const ImportedRecords& imported) {
+  for (const BadRow& bad : imported.badRows) {
+    err << "第" << bad.row << "行：" << bad.reason << '\n';
+  }
+  if (imported.badRowCount > imported.badRows.size()) {
+    err << "另有" << imported.badRowCount - imported.badRows.size() << "行有误\n";
+  }
+}
+
+}  // namespace
+
+int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool replace) {
+  std::string bytes;
+  if (!readSpreadsheet(file, &bytes)) return fail(streams, {RosterStatus::kOpenFailed, 0});
+  ImportedRecords imported;
+  importRecords(bytes, &imported);
+  bytes = std::string();
+  if (imported.badRowCount > 0) {
+    reportBadRows(streams.err(), imported);
+    return 1;
+  }
+  uint64_t count = 0;
+  for (const Student* r = imported.records.first(); r != nullptr; r = r->next()) ++count;
+
+  RosterFile roster(kRosterFileName);
+  RosterLock lock;
+  RosterStatus status = roster.lock(&lock, [&streams] { writeRosterBusy(streams.err()); });
+  if (!status.ok()) return fail(streams, status);
+  StudentList list;
+  if (!replace && !(status = roster.load(lock, list)).ok()) return fail(streams, status);
+  list.appendAll(imported.records);
+  if (!(status = roster.save(lock, list)).ok()) return fail(streams, status);
+  streams.out() << "已导入" << count << "条记录\n";
+  return 0;
+}
+
+int exportSpreadsheet(TerminalStreams& streams, const std::string& file) {
+  RosterFile roster(kRosterFileName);
+  StudentList list;
+  RosterStatus status = roster.load(list);
+  if (!status.ok()) return fail(streams, status);
+  const ExportResult result =
+      isStandardStream(file) ? exportToDescriptor(list, STDOUT_FILENO) : exportToFile(list, file);
+  if (!result.status.ok()) return fail(streams, result.status);
+  if (result.replacements > 0) {
+    streams.err() << "qingwu: 名册中有" << result.replacements
+                  << "处字节没有对应的 Unicode 字符，已写作 U+FFFD\n";
+  }
+  return 0;
+}
+
+}  // namespace qingwu

@@ -1,0 +1,45 @@
+#include "spreadsheet/csv_export.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "roster/file_io.h"
+#include "roster/file_location.h"
+#include "roster/replacement_file.h"
+#include "spreadsheet/roster_csv.h"
+
+namespace qingwu {
+namespace {
+
+constexpr RosterStatus kOpenFailed{RosterStatus::kOpenFailed, 0};
+constexpr RosterStatus kWriteFailed{RosterStatus::kWriteFailed, 0};
+
+}  // namespace
+
+ExportResult exportToDescriptor(const StudentList& list, int fd) {
+  RosterCsv csv(list);
+  for (std::string_view block = csv.next(); !block.empty(); block = csv.next()) {
+    if (!writeAll(fd, block)) return {kWriteFailed, csv.replacements()};
+  }
+  return {{}, csv.replacements()};
+}
+
+ExportResult exportToFile(const StudentList& list, const std::string& path) {
+  FileLocation location;
+  if (!locateFile(path, &location).ok()) return {kOpenFailed, 0};
+  struct stat old;
+  const bool exists = location.stat(&old);
+  if (exists && !S_ISREG(old.st_mode)) return {kOpenFailed, 0};
+  ReplacementFile replacement;
+  if (!replacement.create(location.directory.get(), location.name, exists ? &old : nullptr)) {
+    return {errno == ENOSPC || errno == EDQUOT ? kWriteFailed : kOpenFailed, 0};
+  }
+  ExportResult result = exportToDescriptor(list, replacement.fd());
+  if (result.status.ok() && !(replacement.sync() && replacement.replace())) {
+    result.status = kWriteFailed;
+  }
+  return result;
+}
+
+}  // namespace qingwu

@@ -1,0 +1,270 @@
+// qingwu --export and qingwu --import: the roster to and from a spreadsheet.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "charset/charset_converter.h"
+#include "e2e/large_roster.h"
+#include "e2e/program_run.h"
+#include "e2e/screens.h"
+#include "e2e/step_run.h"
+#include "roster/roster_format.h"
+
+namespace qingwu::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string utf8(const std::string& gbk) { return CharsetConverter("UTF-8", "GBK").convertAll(gbk); }
+
+RunOptions task(std::vector<std::string> args) {
+  RunOptions options;
+  options.password = std::nullopt;
+  options.args = std::move(args);
+  return options;
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The roster file as a save writes the records of `text`.
+std::string savedForm(const std::string& text) {
+  StudentList list;
+  RosterParser parser(list);
+  EXPECT_TRUE(parser.feed(text) && parser.finish());
+  std::string saved;
+  for (const Student* r = list.first(); r != nullptr; r = r->next()) appendRecord(saved, *r);
+  return saved;
+}
+
+const std::string kHeader = "\xEF\xBB\xBF" + utf8("姓名,学号,性别,宿舍号,出生日期\r\n");
+const std::string kZhang = "张三\t12\t男\t3\t-5\n\n";
+const std::string kLi = "李四\t7\t女\t2\t20000101\n\n";
+
+TEST(Export, WritesCsvToStandardOutput) {
+  WorkDir dir;
+  dir.writeRoster(kZhang + "A,\"b\t1\tM\t1\t1\n\n");
+  RunResult result = runProgram(dir, "", task({"--export"}));
+  EXPECT_EQ(result.out, kHeader + utf8("张三,12,男,3,-5\r\n") + "\"A,\"\"b\",1,M,1,1\r\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(runProgram(dir, "", task({"--export", "-"})).out, result.out);
+}
+
+TEST(Export, ReplacesAFileAtomicallyKeepingItsMode) {
+  WorkDir dir;
+  dir.writeRoster(kZhang);
+  const std::string csv = dir.path() + "/班级.csv";
+  writeBytes(csv, "old");
+  ::chmod(csv.c_str(), 0640);
+  RunResult result = runProgram(dir, "", task({"--export", "班级.csv"}));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(readFile(csv), kHeader + utf8("张三,12,男,3,-5\r\n"));
+  struct stat info;
+  ASSERT_EQ(::stat(csv.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  int entries = 0;
+  for ([[maybe_unused]] auto& entry : fs::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 2) << "no temporary file is left";
+}
+
+TEST(Export, CountsWhatHasNoUnicodeForm) {
+  WorkDir dir;
+  dir.writeRoster("a\xFF\t1\t\xD7\xFA\t1\t1\n\n");
+  RunResult result = runProgram(dir, "", task({"--export"}));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kHeader + "a\xEF\xBF\xBD,1,\xEF\xBF\xBD,1,1\r\n");
+  EXPECT_EQ(result.err, "qingwu: 名册中有2处字节没有对应的 Unicode 字符，已写作 U+FFFD\n");
+}
+
+TEST(Export, DamagedOrMissingRosterIsReportedAsAtALoad) {
+  WorkDir dir;
+  dir.writeRoster(kZhang + "李四 x7 女 2 1\n");
+  RunResult damaged = runProgram(dir, "", task({"--export", "out.csv"}));
+  EXPECT_EQ(damaged.err, "文件格式错误，第3行\n");
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_FALSE(fs::exists(dir.path() + "/out.csv"));
+  fs::remove(dir.rosterPath());
+  RunResult missing = runProgram(dir, "", task({"--export"}));
+  EXPECT_EQ(missing.err, "文件打开失败\n");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_FALSE(dir.roster()) << "an export creates no roster";
+}
+
+bool pythonInstalled() { return std::system("command -v python3 >/dev/null 2>&1") == 0; }
+
+// An independent reader: Python's csv module gives back every cell as the
+// record's field in UTF-8.
+TEST(Export, PythonsCsvReaderReadsTheFieldsBack) {
+  if (!pythonInstalled()) GTEST_SKIP() << "python3 is not installed";
+  WorkDir dir;
+  const std::string roster = kZhang + "\"引号\",逗号\t-1\t女\t2147483647\t-2147483648\n\n" +
+                             "欧阳明日\t0\tM\t0\t0\n\n";
+  dir.writeRoster(roster);
+  ASSERT_EQ(runProgram(dir, "", task({"--export", "out.csv"})).status, 0);
+  const std::string script =
+      "import csv,sys\n"
+      "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+      "  for row in csv.reader(f): print('\\t'.join(c.encode().hex() for c in row))\n";
+  writeBytes(dir.path() + "/read.py", script);
+  FILE* python = ::popen(("python3 " + dir.path() + "/read.py " + dir.path() + "/out.csv").c_str(), "r");
+  ASSERT_NE(python, nullptr);
+  std::string read;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, python) != nullptr) read += buffer;
+  ASSERT_EQ(::pclose(python), 0);
+
+  auto hex = [](const std::string& text) {
+    std::string out;
+    char byte[3];
+    for (unsigned char c : text) {
+      std::snprintf(byte, sizeof byte, "%02x", c);
+      out += byte;
+    }
+    return out;
+  };
+  std::string expected;
+  for (const std::string& gbkRow :
+       {std::string("姓名\t学号\t性别\t宿舍号\t出生日期"), std::string("张三\t12\t男\t3\t-5"),
+        std::string("\"引号\",逗号\t-1\t女\t2147483647\t-2147483648"),
+        std::string("欧阳明日\t0\tM\t0\t0")}) {
+    std::string line;
+    size_t start = 0;
+    for (size_t tab; (tab = gbkRow.find('\t', start)) != std::string::npos; start = tab + 1) {
+      line += hex(utf8(gbkRow.substr(start, tab - start))) + "\t";
+    }
+    expected += line + hex(utf8(gbkRow.substr(start))) + "\n";
+  }
+  EXPECT_EQ(read, expected);
+}
+
+// Export from one directory, import with --replace into another: the
+// roster comes out byte for byte as it went in.
+void expectRoundTrip(const std::string& roster) {
+  WorkDir from;
+  WorkDir to;
+  from.writeRoster(roster);
+  to.writeRoster(kLi);
+  ASSERT_EQ(runProgram(from, "", task({"--export", to.path() + "/roster.csv"})).status, 0);
+  RunResult imported = runProgram(to, "", task({"--import", "roster.csv", "--replace"}));
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_TRUE(to.roster() == roster) << "the roster comes back byte for byte";
+}
+
+TEST(RoundTrip, FuzzCorpusRosters) {
+  for (auto& entry : fs::directory_iterator(QINGWU_SOURCE_DIR "/fuzz/corpus/roster")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    expectRoundTrip(savedForm(readFile(entry.path()).substr(1)));  // the first byte is the piece size
+  }
+}
+
+TEST(RoundTrip, HundredThousandRecords) { expectRoundTrip(makeLargeRoster(100000).saved); }
+
+class Import : public testing::Test {
+ protected:
+  RunResult import(const std::string& file, std::vector<std::string> extra = {}) {
+    writeBytes(dir.path() + "/in.csv", file);
+    std::vector<std::string> args = {"--import", "in.csv"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return runProgram(dir, "", task(args));
+  }
+  WorkDir dir;
+};
+
+TEST_F(Import, AppendsAndKeepsTheOldRosterAsTheUndoFile) {
+  dir.writeRoster(kZhang);
+  RunResult result = import("\xEF\xBB\xBF" + utf8("姓名,学号,性别,宿舍号,出生日期\r\n\"李四\",7,女,2,20000101\r\n"));
+  EXPECT_EQ(result.out, "已导入1条记录\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(dir.roster(), kZhang + kLi);
+  EXPECT_EQ(readFile(dir.rosterPath() + "~"), kZhang);
+}
+
+TEST_F(Import, ReplaceTakesTheOldRecordsPlace) {
+  dir.writeRoster(kZhang);
+  EXPECT_EQ(import(utf8("李四,7,女,2,20000101\r\n"), {"--replace"}).out, "已导入1条记录\n");
+  EXPECT_EQ(dir.roster(), kLi);
+}
+
+TEST_F(Import, GbkTabSeparatedFileWithEmptyRowsAndNoHeader) {
+  RunResult result = import("\n张三\t12\t男\t3\t-5\n\n\n李四\t7\t女\t2\t20000101\n");
+  EXPECT_EQ(result.out, "已导入2条记录\n");
+  EXPECT_EQ(dir.roster(), kZhang + kLi) << "a missing roster is created";
+}
+
+TEST_F(Import, HeaderInAnotherOrderWithAnExtraColumn) {
+  import(utf8("学号,备注,姓名,出生日期,性别,宿舍号\r\n12,班长,张三,-5,男,3\r\n"));
+  EXPECT_EQ(dir.roster(), kZhang);
+}
+
+// Quoted cells may hold commas, but a line end in a name would be a blank
+// in the roster file: the row is refused, and nothing is written.
+TEST_F(Import, BadRowsAreReportedAndNothingIsWritten) {
+  dir.writeRoster(kZhang);
+  RunResult result = import("\xEF\xBB\xBF" + utf8("\"王,五\",1,男,1,1\r\n\"赵\r\n六\",2,男,1,1\r\n钱七,x,女,1,1\r\n"));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "第2行：姓名含有空白\n第3行：学号不是 32 位以内的整数\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(dir.roster(), kZhang);
+  EXPECT_FALSE(fs::exists(dir.rosterPath() + "~"));
+}
+
+TEST_F(Import, AtMostTwentyBadRowsAreListed) {
+  std::string file;
+  for (int i = 0; i < 23; ++i) file += "甲,,男,1,1\r\n";
+  RunResult result = import(file);
+  std::string expected;
+  for (int i = 1; i <= 20; ++i) expected += "第" + std::to_string(i) + "行：学号为空\n";
+  EXPECT_EQ(result.err, expected + "另有3行有误\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(dir.roster());
+}
+
+TEST_F(Import, UnreadableFileChangesNothing) {
+  dir.writeRoster(kZhang);
+  RunResult result = runProgram(dir, "", task({"--import", "missing.csv"}));
+  EXPECT_EQ(result.err, "文件打开失败\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(dir.roster(), kZhang);
+}
+
+TEST_F(Import, StandardInputAsTheFile) {
+  RunResult result = runProgram(dir, utf8("张三,12,男,3,-5\n"), task({"--import", "-"}));
+  EXPECT_EQ(result.out, "已导入1条记录\n");
+  EXPECT_EQ(dir.roster(), kZhang);
+}
+
+TEST_F(Import, ReplaceWithoutImportIsNoOption) {
+  RunResult result = runProgram(dir, "", task({"--export", "--replace"}));
+  EXPECT_EQ(result.err, "qingwu: 未知选项 --replace\n请用 qingwu --help 查看用法\n");
+  EXPECT_EQ(result.status, 2);
+}
+
+// A teacher is in menu 2 when the import comes: it waits, and then appends
+// to what the teacher saved.
+TEST_F(Import, WaitsForATeacherSessionAndAppendsToWhatItSaved) {
+  dir.writeRoster(kZhang);
+  writeBytes(dir.path() + "/in.csv", utf8("李四,7,女,2,20000101\r\n"));
+  StepRun teacher(dir);
+  teacher.type("1\n123456\n2\n");
+  ASSERT_TRUE(teacher.waitFor("请输入姓名："));
+  StepRun importing(dir, task({"--import", "in.csv"}));
+  ASSERT_TRUE(importing.waitFor("名册正被另一个会话使用，请稍候……\n"));
+  teacher.type("新 9 女 109 20000909\n\n9\n\n1\n");
+  ASSERT_TRUE(teacher.waitFor(menuScreen()));
+  ASSERT_TRUE(importing.waitFor("已导入1条记录\n"));
+  EXPECT_EQ(importing.finish(), 0);
+  EXPECT_EQ(dir.roster(), kZhang + "新\t9\t女\t109\t20000909\n\n" + kLi);
+  teacher.type("0\n0\n");
+  EXPECT_EQ(teacher.finish(), 0);
+}
+
+}  // namespace
+}  // namespace qingwu::test

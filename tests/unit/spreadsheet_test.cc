@@ -1,0 +1,186 @@
+// Spreadsheet text: CSV fields, the roster's CSV, reading CSV rows, the
+// encodings of spreadsheet files, and the rules of an import.
+
+#include <gtest/gtest.h>
+
+#include "charset/charset_converter.h"
+#include "roster/roster_format.h"
+#include "spreadsheet/csv_field.h"
+#include "spreadsheet/csv_rows.h"
+#include "spreadsheet/roster_csv.h"
+#include "spreadsheet/roster_import.h"
+#include "spreadsheet/spreadsheet_text.h"
+
+namespace qingwu {
+namespace {
+
+std::string utf8(const std::string& gbk) { return CharsetConverter("UTF-8", "GBK").convertAll(gbk); }
+std::string gbk(const std::string& utf8Text) {
+  return CharsetConverter("GBK", "UTF-8").convertAll(utf8Text);
+}
+
+TEST(CsvField, QuotedOnlyWhenItMustBe) {
+  for (auto [text, field] : {std::pair{"张三", "张三"},
+                             {"a,b", "\"a,b\""},
+                             {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                             {"two\nlines", "\"two\nlines\""},
+                             {"cr\rhere", "\"cr\rhere\""},
+                             {"", ""}}) {
+    std::string row;
+    appendCsvField(row, text);
+    EXPECT_EQ(row, field) << text;
+  }
+}
+
+std::string csvOf(const StudentList& list, size_t* replacements = nullptr) {
+  RosterCsv csv(list);
+  std::string out;
+  for (std::string_view block = csv.next(); !block.empty(); block = csv.next()) out += block;
+  if (replacements != nullptr) *replacements = csv.replacements();
+  return out;
+}
+
+TEST(RosterCsv, ByteOrderMarkHeaderAndOneCrLfRowPerRecord) {
+  StudentList list;
+  Student* tail = list.linkAfter(list.head(), std::make_unique<Student>("张三", 12, "男", 3, -5));
+  list.linkAfter(tail, std::make_unique<Student>("A,\"b", -2147483648, "M", 0, 7));
+  EXPECT_EQ(csvOf(list), "\xEF\xBB\xBF" + utf8("姓名,学号,性别,宿舍号,出生日期\r\n张三,12,男,3,-5\r\n") +
+                             "\"A,\"\"b\",-2147483648,M,0,7\r\n");
+  StudentList empty;
+  EXPECT_EQ(csvOf(empty), "\xEF\xBB\xBF" + utf8("姓名,学号,性别,宿舍号,出生日期\r\n"));
+}
+
+TEST(RosterCsv, GbkWithoutUnicodeFormIsWrittenAsReplacementCharacter) {
+  StudentList list;
+  // A byte that begins no character, a lead byte cut off by the comma, and a
+  // pair of the right shape that is no character.
+  list.linkAfter(list.head(), std::make_unique<Student>("\xFF" "a\x81", 1, "\xD7\xFA", 1, 1));
+  size_t replacements = 0;
+  const std::string csv = csvOf(list, &replacements);
+  EXPECT_NE(csv.find("\xEF\xBF\xBD" "a\xEF\xBF\xBD,1,\xEF\xBF\xBD,1,1\r\n"), std::string::npos)
+      << csv;
+  EXPECT_EQ(replacements, 3u);
+}
+
+std::vector<std::pair<uint64_t, std::vector<std::string>>> rowsOf(const std::string& text) {
+  std::vector<std::pair<uint64_t, std::vector<std::string>>> rows;
+  EXPECT_TRUE(readCsvRows(text, detectDelimiter(text), [&](const CsvRow& row) {
+    rows.emplace_back(row.number, row.cells);
+    return true;
+  }));
+  return rows;
+}
+
+using Rows = std::vector<std::pair<uint64_t, std::vector<std::string>>>;
+
+TEST(CsvRows, RowsAreNumberedAsASpreadsheetShowsThem) {
+  EXPECT_EQ(rowsOf("a,b\r\n\r\nc,d\r\n"), (Rows{{1, {"a", "b"}}, {3, {"c", "d"}}}));
+  EXPECT_EQ(rowsOf("a,b\n\n\nc,d"), (Rows{{1, {"a", "b"}}, {4, {"c", "d"}}}));
+  EXPECT_EQ(rowsOf("\"two\r\nlines\",x\r\nnext,y\r\n"),
+            (Rows{{1, {"two\r\nlines", "x"}}, {2, {"next", "y"}}}));
+}
+
+TEST(CsvRows, QuotesBlanksAndEmptyCells) {
+  EXPECT_EQ(rowsOf(" a , \"b,c\" ,\"d\"\"e\",,\n"), (Rows{{1, {"a", "b,c", "d\"e", "", ""}}}));
+}
+
+TEST(CsvRows, DelimiterIsTheOneOfTheFirstRow) {
+  EXPECT_EQ(detectDelimiter("a\tb\tc\n1,2,3\n"), '\t');
+  EXPECT_EQ(detectDelimiter("a,b\tc,d\n"), ',');
+  EXPECT_EQ(detectDelimiter("\"x\tx\",y\n"), ',') << "a tab inside quotes does not count";
+  EXPECT_EQ(detectDelimiter("\n\nname\tnumber\n"), '\t') << "empty lines come first";
+  EXPECT_EQ(rowsOf("a b\t c\n"), (Rows{{1, {"a b", "c"}}}));
+}
+
+TEST(SpreadsheetText, Utf8WithOrWithoutMarkAndGbkAllBecomeGbk) {
+  EXPECT_EQ(spreadsheetTextAsGbk("\xEF\xBB\xBF" + utf8("张三,1")), "张三,1");
+  EXPECT_EQ(spreadsheetTextAsGbk(utf8("张三,1")), "张三,1");
+  EXPECT_EQ(spreadsheetTextAsGbk("张三,1"), "张三,1") << "GBK is no valid UTF-8";
+  EXPECT_EQ(spreadsheetTextAsGbk("name,1"), "name,1");
+}
+
+TEST(SpreadsheetText, WhatHasNoGbkFormIsMarked) {
+  const std::string emoji = "a\xF0\x9F\x98\x80" + utf8("张");
+  EXPECT_EQ(spreadsheetTextAsGbk(emoji), std::string("a") + kNoGbkForm + "张");
+  // In a GBK file, a byte that begins no GBK character.
+  EXPECT_EQ(spreadsheetTextAsGbk("张\xFF,1"), std::string("张") + kNoGbkForm + ",1");
+}
+
+struct ImportCase {
+  std::string name;
+  std::string file;  // as the spreadsheet program wrote it
+  std::string roster;  // the saved form of the records, or empty
+  std::vector<std::pair<uint64_t, std::string>> badRows;
+};
+
+std::ostream& operator<<(std::ostream& out, const ImportCase& c) { return out << c.name; }
+
+class Import : public testing::TestWithParam<ImportCase> {};
+
+TEST_P(Import, FollowsTheRules) {
+  ImportedRecords imported;
+  importRecords(GetParam().file, &imported);
+  std::string saved;
+  for (const Student* r = imported.records.first(); r != nullptr; r = r->next()) {
+    appendRecord(saved, *r);
+  }
+  std::vector<std::pair<uint64_t, std::string>> bad;
+  for (const BadRow& row : imported.badRows) bad.emplace_back(row.row, row.reason);
+  EXPECT_EQ(bad, GetParam().badRows);
+  EXPECT_EQ(imported.badRowCount, GetParam().badRows.size());
+  if (GetParam().badRows.empty()) EXPECT_EQ(saved, GetParam().roster);
+}
+
+const std::string kZhang = "张三\t12\t男\t3\t-5\n\n";
+const std::string kLi = "李四\t7\t女\t2\t20000101\n\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, Import,
+    testing::Values(
+        ImportCase{"NoHeaderTakesTheFirstFiveColumns", "张三,12,男,3,-5,extra\r\n李四,7,女,2,20000101\r\n",
+                   kZhang + kLi, {}},
+        ImportCase{"ChineseHeader", "姓名,学号,性别,宿舍号,出生日期\r\n张三,12,男,3,-5\r\n", kZhang, {}},
+        ImportCase{"EnglishHeaderInAnotherOrderWithAnExtraColumn",
+                   "Birth,NAME,note,dorm,Sex,number\r\n-5,张三,班长,3,男,12\r\n", kZhang, {}},
+        ImportCase{"BlanksAroundCellsAndEmptyRowsGo",
+                   "\r\n  张三 , 12 ,男,\t3, -5 \r\n,,,,\r\n\r\n李四,+7,女,0002,20000101\r\n",
+                   kZhang + kLi, {}},
+        ImportCase{"TabSeparated", "name\tnumber\tsex\tdorm\tbirth\n张三\t12\t男\t3\t-5\n", kZhang,
+                   {}},
+        ImportCase{"QuotedCommaStays", "\"张,三\",12,男,3,-5\r\n", "张,三\t12\t男\t3\t-5\n\n", {}},
+        ImportCase{"EmptyFileHasNoRecords", "", "", {}},
+        ImportCase{"EveryReason",
+                   "姓名,学号,性别,宿舍号,出生日期\r\n"
+                   "\"张\r\n三\",12,男,3,-5\r\n"
+                   ",12,男,3,-5\r\n"
+                   "王五,12a,男,3,-5\r\n"
+                   "赵六,1,男,2147483648,1\r\n"
+                   "钱七,1,,3,1\r\n"
+                   "孙八,1,男,3\r\n"
+                   "a\xFF,1,男,3,1\r\n" +
+                       std::string(4097, 'x') + ",1,男,3,1\r\n",
+                   "",
+                   {{2, "姓名含有空白"},
+                    {3, "姓名为空"},
+                    {4, "学号不是 32 位以内的整数"},
+                    {5, "宿舍号不是 32 位以内的整数"},
+                    {6, "性别为空"},
+                    {7, "出生日期为空"},
+                    {8, "姓名含有 GBK 中没有的字符"},
+                    {9, "姓名超过 4096 字节"}}},
+        ImportCase{"HeaderWithoutAColumn", "name,number,dorm,birth\r\n张三,12,3,-5\r\n", "",
+                   {{1, "表头缺少“性别”一栏"}}}),
+    [](const testing::TestParamInfo<ImportCase>& info) { return info.param.name; });
+
+TEST(Import, OnlyTheFirstTwentyBadRowsAreKeptButAllAreCounted) {
+  std::string file;
+  for (int i = 0; i < 25; ++i) file += "甲,x,男,1,1\r\n";
+  ImportedRecords imported;
+  importRecords(file, &imported);
+  EXPECT_EQ(imported.badRows.size(), 20u);
+  EXPECT_EQ(imported.badRowCount, 25u);
+  EXPECT_EQ(imported.badRows.back().row, 20u);
+}
+
+}  // namespace
+}  // namespace qingwu
