@@ -1,6 +1,7 @@
 // Writes a deterministic roster of N records in the roster file's form:
-// GBK names of two to four characters and Latin names mixed, numbers across
-// the whole 32-bit range. Prints the last record's student number.
+// GBK names of two to four characters and Latin names mixed, student numbers
+// across the whole 32-bit range and all different, so that a search for the
+// last record's number finds it alone. Prints that number.
 //
 //   make_roster N PATH
 
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
   int32_t number = 0;
   std::string block;
   for (long i = 0; i < count; ++i) {
-    number = static_cast<int32_t>(static_cast<uint32_t>(random.next()));
+    // An odd multiplier is a bijection of the 32-bit numbers.
+    number = static_cast<int32_t>(static_cast<uint32_t>(i) * 2654435761u + 20261220u);
     block += random.below(5) == 0 ? latinName(random) : chineseName(random);
     block += '\t' + std::to_string(number) + '\t';
     block += random.below(2) == 0 ? "\xC4\xD0" : "\xC5\xAE";  // 男, 女

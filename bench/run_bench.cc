@@ -1,15 +1,15 @@
-// Times a scripted teacher session on large rosters, beside two baselines
-// run on the same file: cat (the I/O floor) and an awk program that does the
-// same parse, table and rewrite.
+// Times a scripted teacher session on large rosters beside the I/O floor of
+// the same session and an awk program doing the same parses, table and
+// rewrites, and times the spreadsheet export and import beside one load and
+// one save. All figures are medians of interleaved runs.
 //
 //   run_bench [N ...]      (default: 10000 100000 1000000)
+//
+// The rosters lie in $TMPDIR (else /tmp).
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,51 +18,26 @@
 #include <string>
 #include <vector>
 
+#include "io_floor.h"
+#include "process_run.h"
+
 namespace {
 
-struct Measure {
-  double seconds;
-  long peakKiB;
-};
+namespace fs = std::filesystem;
 
-// Runs `argv` in `directory` with `input` on standard input and standard
-// output thrown away; returns its wall time and peak resident memory.
-Measure run(const std::string& directory, const std::vector<std::string>& argv,
-            const std::string& input) {
-  const std::string keys = directory + "/keys";
-  std::ofstream(keys) << input;
-  auto started = std::chrono::steady_clock::now();
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(::open(keys.c_str(), O_RDONLY), STDIN_FILENO);
-    ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
-    if (::chdir(directory.c_str()) != 0) ::_exit(126);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  struct rusage usage = {};
-  ::wait4(child, &status, 0, &usage);
-  std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::cerr << argv[0] << " failed\n";
-    std::exit(1);
-  }
-  return {took.count(), usage.ru_maxrss};
+// The session: menu 1 (the table and its pause), a search by number for the
+// last record, a change of its dorm (menu 5), menu 6, log out, quit. Four
+// commands load the roster; five saves, of which the change makes one
+// write.
+const bench::SessionIo kSessionIo = {4, 5, 0};
+
+std::string sessionKeys(const std::string& last) {
+  return "1\n123456\n1\n\n3\n2\n" + last + "\n1\n5\n2\n" + last + "\n0\n4\n555\n1\n1\n6\n0\n0\n";
 }
 
-// The best of three, so that a stray disturbance does not count.
-Measure best(const std::string& directory, const std::vector<std::string>& argv,
-             const std::string& input) {
-  Measure fastest = run(directory, argv, input);
-  for (int i = 0; i < 2; ++i) {
-    Measure again = run(directory, argv, input);
-    if (again.seconds < fastest.seconds) fastest = again;
-  }
-  return fastest;
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 std::string capture(const std::string& command) {
@@ -75,66 +50,185 @@ std::string capture(const std::string& command) {
   return out;
 }
 
+const char* met(bool goal) { return goal ? "met" : "NOT met"; }
+
+struct Figures {
+  long records = 0;
+  double megabytes = 0;
+  double session = 0;
+  double utf8Session = 0;
+  double floor = 0;
+  double awk = 0;
+  double bytesPerRecord = 0;
+  double loadSave = 0;
+  double exported = 0;
+  double imported = 0;
+};
+
+class Bench {
+ public:
+  Bench(std::string tools, long records) : tools_(std::move(tools)), records_(records) {
+    // In TMPDIR, so that the disk it measures can be chosen.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
+                          "/qingwu-bench-XXXXXX";
+    dir_ = ::mkdtemp(pattern.data());
+    last_ = capture(tools_ + "/make_roster " + std::to_string(records) + " " + path("orig.txt"));
+    std::ofstream(path("keys")) << sessionKeys(last_);
+    std::ofstream(path("save-keys")) << "1\n123456\n6\n0\n0\n";
+    // The same records with blanks for tabs: menu 6 then rewrites all.
+    std::ifstream original(path("orig.txt"), std::ios::binary);
+    std::ofstream handMade(path("handmade.txt"), std::ios::binary);
+    std::string line;
+    while (std::getline(original, line)) {
+      std::replace(line.begin(), line.end(), '\t', ' ');
+      handMade << line << '\n';
+    }
+  }
+  ~Bench() { fs::remove_all(dir_); }
+
+  Figures measure(int rounds) {
+    restore("orig.txt");
+    bench::SessionIo io = kSessionIo;
+    io.screen = session("C", true).out;
+    std::vector<double> session, utf8, floor, awk, loadSave, exported, imported;
+    long peakKiB = 0;
+    for (int round = 0; round < rounds; ++round) {
+      restore("orig.txt");
+      const bench::Measure inC = this->session("C", false);
+      session.push_back(inC.seconds);
+      peakKiB = std::max(peakKiB, inC.peakKiB);
+      restore("orig.txt");
+      utf8.push_back(this->session("C.UTF-8", false).seconds);
+      restore("orig.txt");
+      floor.push_back(bench::timeIoFloor(path("Student.txt"), io));
+      restore("orig.txt");
+      awk.push_back(awkPasses());
+      restore("handmade.txt");
+      loadSave.push_back(qingwu({}, "save-keys").seconds);
+      restore("orig.txt");
+      exported.push_back(qingwu({"--export", "out.csv"}, "").seconds);
+      std::ofstream(path("Student.txt"), std::ios::trunc).close();
+      imported.push_back(qingwu({"--import", "out.csv", "--replace"}, "").seconds);
+    }
+    Figures figures;
+    figures.records = records_;
+    figures.megabytes = static_cast<double>(fs::file_size(path("orig.txt"))) / 1e6;
+    figures.session = median(session);
+    figures.utf8Session = median(utf8);
+    figures.floor = median(floor);
+    figures.awk = median(awk);
+    figures.bytesPerRecord = static_cast<double>(peakKiB) * 1024.0 / static_cast<double>(records_);
+    figures.loadSave = median(loadSave);
+    figures.exported = median(exported);
+    figures.imported = median(imported);
+    return figures;
+  }
+
+ private:
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  void restore(const std::string& from) {
+    fs::copy_file(path(from), path("Student.txt"), fs::copy_options::overwrite_existing);
+    fs::remove(path("Student.txt~"));
+  }
+
+  bench::Measure qingwu(std::vector<std::string> args, const std::string& keys,
+                        const std::string& locale = "C", bool count = false) {
+    bench::Command command;
+    command.argv = {tools_ + "/../qingwu"};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    command.directory = dir_;
+    command.input = keys.empty() ? "" : path(keys);
+    command.environment = {{"QINGWU_TEACHER_PASSWORD", "123456"}, {"LC_ALL", locale}};
+    command.countOutput = count;
+    return bench::run(command);
+  }
+
+  bench::Measure session(const std::string& locale, bool count) {
+    return qingwu({}, "keys", locale, count);
+  }
+
+  // One awk pass per command of the session, each writing the roster back.
+  double awkPasses() {
+    double seconds = 0;
+    for (const std::vector<std::string>& pass :
+         {std::vector<std::string>{"-v", "MODE=table"}, {"-v", "MODE=search"},
+          {"-v", "MODE=modify", "-v", "SAVES=2"}, {"-v", "MODE=save"}}) {
+      bench::Command command;
+      command.argv = {"awk", "-v", "KEY=" + last_, "-v", "DORM=555", "-v", "OUT=" + path("awk.txt")};
+      command.argv.insert(command.argv.end(), pass.begin(), pass.end());
+      command.argv.insert(command.argv.end(), {"-f", tools_ + "/table.awk", "Student.txt"});
+      command.directory = dir_;
+      seconds += bench::run(command).seconds;
+    }
+    return seconds;
+  }
+
+  std::string tools_;
+  long records_;
+  std::string dir_;
+  std::string last_;
+};
+
+void printGoals(const Figures& f, const Figures* tenthSize) {
+  const double ratio = f.session / f.floor;
+  std::printf("  session within 4x the floor: %.2fx, %s\n", ratio, met(ratio <= 4));
+  std::printf("  peak at most 64 B a record: %.0f B, %s\n", f.bytesPerRecord,
+              met(f.bytesPerRecord <= 64));
+  std::printf("  UTF-8 locale at most 1.3x the C locale: %.2fx, %s\n", f.utf8Session / f.session,
+              met(f.utf8Session <= 1.3 * f.session));
+  std::printf("  export at most 2x one load and one save: %.2fx, %s\n", f.exported / f.loadSave,
+              met(f.exported <= 2 * f.loadSave));
+  std::printf("  import at most 2x one load and one save: %.2fx, %s\n", f.imported / f.loadSave,
+              met(f.imported <= 2 * f.loadSave));
+  if (tenthSize != nullptr) {
+    const double growth = f.session / tenthSize->session;
+    std::printf("  10x the records at most 11x the time: %.1fx, %s\n", growth, met(growth <= 11));
+  }
+}
+
+int usage(int status) {
+  std::printf("usage: run_bench [N ...]\n"
+              "Times a scripted teacher session on rosters of N records (default: 10000\n"
+              "100000 1000000) beside its I/O floor and an awk baseline, and the spreadsheet\n"
+              "export and import beside one load and one save.\n");
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string tools = std::filesystem::canonical("/proc/self/exe").parent_path();
+  const std::string tools = fs::canonical("/proc/self/exe").parent_path();
   std::vector<long> sizes;
   for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") return usage(0);
     char* end = nullptr;
     const long size = std::strtol(argv[i], &end, 10);
-    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h" || *end != '\0' ||
-        size <= 0) {
-      std::printf("usage: run_bench [N ...]\n"
-                  "Times a scripted teacher session on rosters of N records (default: 10000\n"
-                  "100000 1000000) beside its I/O floor and an awk baseline.\n");
-      return std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h" ? 0 : 2;
-    }
+    if (*end != '\0' || size <= 0) return usage(2);
     sizes.push_back(size);
   }
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
 
-  std::printf("%9s %9s %10s %9s %9s %9s %9s %9s %8s\n", "records", "roster MB", "session s",
-              "MB/s", "peak MiB", "B/record", "cat s", "awk s", "vs cat");
-  double previousSeconds = 0;
-  long previousSize = 0;
+  std::printf("%9s %7s %8s %8s %8s %8s %7s %6s %8s %9s %8s %8s\n", "records", "MB", "session",
+              "floor", "awk", "ses/flr", "awk/flr", "B/rec", "UTF-8", "load+save", "export",
+              "import");
+  std::vector<Figures> done;
   for (long size : sizes) {
-    char pattern[] = "/tmp/qingwu-bench-XXXXXX";
-    const std::string dir = ::mkdtemp(pattern);
-    const std::string roster = dir + "/Student.txt";
-    const std::string lastNumber =
-        capture(tools + "/make_roster " + std::to_string(size) + " " + roster);
-    const double megabytes = static_cast<double>(std::filesystem::file_size(roster)) / 1e6;
-
-    // Menu 1 (the table and its pause), a search by number for the last
-    // record, menu 6, log out, quit.
-    const std::string keys = "1\n123456\n1\n\n3\n2\n" + lastNumber + "\n1\n6\n0\n0\n";
-    ::setenv("QINGWU_TEACHER_PASSWORD", "123456", 1);
-    ::setenv("LC_ALL", "C", 1);
-    Measure session = best(dir, {tools + "/../qingwu"}, keys);
-    Measure cat = best(dir, {"cat", "Student.txt"}, "");
-    Measure awk = best(dir, {"awk", "-v", "OUT=" + dir + "/awk.txt", "-v", "KEY=" + lastNumber,
-                             "-f", tools + "/table.awk", "Student.txt"},
-                       "");
-    const double bytesPerRecord =
-        static_cast<double>(session.peakKiB) * 1024.0 / static_cast<double>(size);
-    std::printf("%9ld %9.1f %10.3f %9.1f %9.1f %9.0f %9.3f %9.3f %7.1fx\n", size, megabytes,
-                session.seconds, megabytes / session.seconds, static_cast<double>(session.peakKiB) / 1024.0,
-                bytesPerRecord, cat.seconds, awk.seconds, session.seconds / cat.seconds);
-    if (size == 1000000) {
-      std::printf("  goals at 10^6: faster than awk %s, within 4x cat %s, <=150 B/record %s\n",
-                  session.seconds < awk.seconds ? "met" : "NOT met",
-                  session.seconds <= 4 * cat.seconds ? "met" : "NOT met",
-                  bytesPerRecord <= 150 ? "met" : "NOT met");
+    Bench bench(tools, size);
+    const Figures f = bench.measure(size >= 10000000 ? 3 : 5);
+    std::printf("%9ld %7.1f %8.3f %8.3f %8.3f %7.2fx %6.2fx %6.0f %8.3f %9.3f %8.3f %8.3f\n",
+                f.records, f.megabytes, f.session, f.floor, f.awk, f.session / f.floor,
+                f.awk / f.floor, f.bytesPerRecord, f.utf8Session, f.loadSave, f.exported,
+                f.imported);
+    const Figures* tenth = nullptr;
+    for (const Figures& earlier : done) {
+      if (earlier.records * 10 == size) tenth = &earlier;
     }
-    if (previousSize > 0 && size == previousSize * 10) {
-      const double growth = session.seconds / previousSeconds;
-      std::printf("  10x the records: %.1fx the time (goal at most 12x: %s)\n", growth,
-                  growth <= 12 ? "met" : "NOT met");
-    }
-    previousSeconds = session.seconds;
-    previousSize = size;
-    std::filesystem::remove_all(dir);
+    if (size >= 1000000) printGoals(f, tenth);
+    done.push_back(f);
+    std::fflush(stdout);
   }
   return 0;
 }
