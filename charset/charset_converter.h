@@ -10,6 +10,9 @@
 
 namespace qingwu {
 
+class GbkTable;
+struct GbkTableForm;
+
 class CharsetConverter {
  public:
   // REQUIRES: iconv knows both charsets (glibc knows GBK and UTF-8).
@@ -37,8 +40,14 @@ class CharsetConverter {
 
  private:
   size_t malformedLength(std::string_view rest) const;
+  // GBK to UTF-8 through GbkTable, with the same results as through iconv.
+  size_t convertByTable(std::string_view input, std::string& output, bool final,
+                        std::vector<size_t>* replaced);
+  void replace(std::string& output, std::vector<size_t>* replaced);
+  void append(const GbkTableForm& form, std::string& output, std::vector<size_t>* replaced);
 
   iconv_t cd_;
+  const GbkTable* table_ = nullptr;
   bool fromUtf8_;
   std::string replacement_;
   size_t replacements_ = 0;

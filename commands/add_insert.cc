@@ -1,7 +1,5 @@
 #include "commands/add_insert.h"
 
-#include <memory>
-
 #include "commands/answers.h"
 #include "commands/display.h"
 #include "commands/record_io.h"
@@ -22,7 +20,7 @@ Student* nodeBeforeRow(StudentList& list, int position) {
   return current;
 }
 
-void placeAtChosenRow(Session& session, std::unique_ptr<Student> record) {
+void placeAtChosenRow(Session& session, Student&& record) {
   display(session, 2);
   session.out() << kHyphenLine << "请选择插入位置：";
   std::optional<char> answer = readChoice(session.in());
@@ -55,10 +53,10 @@ void insert(Session& session, int mode) {
   }
   for (int counter = 1; answer == '0'; ++counter) {
     out << counter << '\n';
-    auto record = std::make_unique<Student>();
+    Student record;
     // Input that ends inside the entry leaves a half-typed record: it is
     // dropped, and the records finished before it are saved.
-    if (!(in >> *record)) break;
+    if (!(in >> record)) break;
     if (mode == 3) {
       placeAtChosenRow(session, std::move(record));
     } else {

@@ -1,21 +1,13 @@
 #include "commands/display.h"
 
 #include "commands/answers.h"
-#include "commands/record_io.h"
 #include "commands/table_lines.h"
 
 namespace qingwu {
 
 void display(Session& session, int mode) {
   if (mode == 1) session.load();
-  std::ostream& out = session.out();
-  writeTableHeader(out);
-  int row = 1;
-  for (const Student* record = session.list().first(); record != nullptr;
-       record = record->next()) {
-    writeRowPrefix(out, row++);
-    out << *record;
-  }
+  writeTable(session.out(), session.list());
   pause(session.in());
   session.save();
 }

@@ -14,9 +14,9 @@ struct FieldEdit {
 };
 
 constexpr FieldEdit kFieldEdits[] = {
-    {'1', "输入名字：", [](Student& r, std::string&& w) { r.setName(std::move(w)); }},
+    {'1', "输入名字：", [](Student& r, std::string&& w) { r.setName(w); }},
     {'2', "输入学号：", [](Student& r, std::string&& w) { r.setNumber(leadingDigits(w)); }},
-    {'3', "输入性别：", [](Student& r, std::string&& w) { r.setSex(std::move(w)); }},
+    {'3', "输入性别：", [](Student& r, std::string&& w) { r.setSex(w); }},
     {'4', "输入宿舍号：", [](Student& r, std::string&& w) { r.setDorm(leadingDigits(w)); }},
     {'5', "请输入出生日期：", [](Student& r, std::string&& w) { r.setBirth(leadingDigits(w)); }},
 };

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "roster/decimal.h"
-
 namespace qingwu {
 
 void writePadded(std::ostream& out, std::string_view text, int width) {
@@ -15,10 +13,6 @@ void writePadded(std::ostream& out, std::string_view text, int width) {
     out.write(kBlanks.data(), static_cast<std::streamsize>(blanks));
     missing -= blanks;
   }
-}
-
-void writePadded(std::ostream& out, int32_t number, int width) {
-  writePadded(out, Decimal(number).view(), width);
 }
 
 }  // namespace qingwu

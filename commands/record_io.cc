@@ -1,7 +1,7 @@
 #include "commands/record_io.h"
 
 #include "commands/answers.h"
-#include "commands/padded_field.h"
+#include "commands/row_format.h"
 
 namespace qingwu {
 namespace {
@@ -12,9 +12,9 @@ struct EntryStep {
 };
 
 constexpr EntryStep kEntrySteps[] = {
-    {"请输入姓名：", [](Student& r, std::string&& w) { r.setName(std::move(w)); }},
+    {"请输入姓名：", [](Student& r, std::string&& w) { r.setName(w); }},
     {"请输入学号：", [](Student& r, std::string&& w) { r.setNumber(leadingDigits(w)); }},
-    {"请输入性别：", [](Student& r, std::string&& w) { r.setSex(std::move(w)); }},
+    {"请输入性别：", [](Student& r, std::string&& w) { r.setSex(w); }},
     {"请输入宿舍号：", [](Student& r, std::string&& w) { r.setDorm(leadingDigits(w)); }},
     {"请输入出生日期：", [](Student& r, std::string&& w) { r.setBirth(leadingDigits(w)); }},
 };
@@ -34,12 +34,9 @@ std::istream& operator>>(std::istream& in, Student& record) {
 
 std::ostream& operator<<(std::ostream& out, const Student& record) {
   out.setf(std::ios::left, std::ios::adjustfield);
-  writePadded(out, record.name(), 8);
-  writePadded(out, record.number(), 15);
-  writePadded(out, record.sex(), 8);
-  writePadded(out, record.dorm(), 10);
-  writePadded(out, record.birth(), 10);
-  return out << '\n';
+  std::string row(longestRow(record), '\0');
+  row.resize(static_cast<size_t>(formatRow(row.data(), record) - row.data()));
+  return out.write(row.data(), static_cast<std::streamsize>(row.size()));
 }
 
 }  // namespace qingwu

@@ -1,7 +1,5 @@
 #include "commands/search.h"
 
-#include <functional>
-
 #include "commands/answers.h"
 #include "commands/edit_student.h"
 #include "commands/record_io.h"
@@ -9,8 +7,6 @@
 
 namespace qingwu {
 namespace {
-
-using Matcher = std::function<bool(const Student&)>;
 
 // Returns true when the user deleted `record`, which is then freed.
 bool askAbout(Session& session, int mode, Student* predecessor,
@@ -28,6 +24,7 @@ bool askAbout(Session& session, int mode, Student* predecessor,
   return false;
 }
 
+template <typename Matcher>
 void listMatches(Session& session, int mode, const Matcher& matches) {
   std::ostream& out = session.out();
   writeSearchHeader(out);

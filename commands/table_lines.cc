@@ -1,6 +1,7 @@
 #include "commands/table_lines.h"
 
 #include "commands/padded_field.h"
+#include "commands/row_format.h"
 
 namespace qingwu {
 namespace {
@@ -24,9 +25,27 @@ void writeSearchHeader(std::ostream& out) {
 }
 
 void writeRowPrefix(std::ostream& out, int number) {
-  writePadded(out, " ", 3);
-  writePadded(out, number, 3);
-  out << "    ";
+  char prefix[kLongestRowPrefix];
+  out.write(prefix, formatRowPrefix(prefix, number) - prefix);
+}
+
+void writeTable(std::ostream& out, const StudentList& list) {
+  constexpr size_t kBlockSize = 1 << 18;
+  writeTableHeader(out);
+  std::string block(kBlockSize + 4096, '\0');
+  size_t used = 0;
+  int number = 1;
+  for (const Student* record = list.first(); record != nullptr; record = record->next()) {
+    const size_t longest = kLongestRowPrefix + longestRow(*record);
+    if (block.size() < used + longest) block.resize(used + longest);
+    char* end = formatRow(formatRowPrefix(block.data() + used, number++), *record);
+    used = static_cast<size_t>(end - block.data());
+    if (used >= kBlockSize) {
+      out.write(block.data(), static_cast<std::streamsize>(used));
+      used = 0;
+    }
+  }
+  out.write(block.data(), static_cast<std::streamsize>(used));
 }
 
 }  // namespace qingwu

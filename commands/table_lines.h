@@ -3,6 +3,8 @@
 
 #include <ostream>
 
+#include "roster/student_list.h"
+
 namespace qingwu {
 
 inline constexpr const char* kSeparatorLine =
@@ -19,5 +21,9 @@ void writeSearchHeader(std::ostream& out);
 // Three blanks, `number` left-aligned in 3 bytes, four blanks. The record row
 // follows on the same line.
 void writeRowPrefix(std::ostream& out, int number);
+
+// The roster table: the header line, then each record of `list` as a row
+// numbered from 1.
+void writeTable(std::ostream& out, const StudentList& list);
 
 }  // namespace qingwu

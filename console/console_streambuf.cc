@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace qingwu {
 namespace {
@@ -48,9 +49,23 @@ bool ConsoleOutBuf::writeControl(std::string_view control) {
   return drain(true) && writeAll(fd_, control.data(), control.size());
 }
 
+std::streamsize ConsoleOutBuf::xsputn(const char* data, std::streamsize size) {
+  const auto wanted = static_cast<size_t>(size);
+  if (wanted <= static_cast<size_t>(epptr() - pptr())) {
+    std::memcpy(pptr(), data, wanted);
+    pbump(static_cast<int>(wanted));
+    return size;
+  }
+  return drain(false) && send(std::string_view(data, wanted), false) ? size : 0;
+}
+
 bool ConsoleOutBuf::drain(bool all) {
   std::string_view bytes(pbase(), static_cast<size_t>(pptr() - pbase()));
   setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return send(bytes, all);
+}
+
+bool ConsoleOutBuf::send(std::string_view bytes, bool all) {
   if (screen_) {
     filtered_.clear();
     filter_.filter(bytes, filtered_);
@@ -58,10 +73,16 @@ bool ConsoleOutBuf::drain(bool all) {
     bytes = filtered_;
   }
   if (toTerminal_ == nullptr) return writeAll(fd_, bytes.data(), bytes.size());
-  unfinished_.append(bytes);
   converted_.clear();
-  size_t used = toTerminal_->convert(unfinished_, converted_, all);
-  unfinished_.erase(0, used);
+  size_t used = 0;
+  if (unfinished_.empty()) {
+    used = toTerminal_->convert(bytes, converted_, all);
+    unfinished_.assign(bytes.substr(used));
+  } else {
+    unfinished_.append(bytes);
+    used = toTerminal_->convert(unfinished_, converted_, all);
+    unfinished_.erase(0, used);
+  }
   return writeAll(fd_, converted_.data(), converted_.size());
 }
 

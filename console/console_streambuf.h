@@ -29,11 +29,15 @@ class ConsoleOutBuf : public std::streambuf {
  protected:
   int_type overflow(int_type c) override;
   int sync() override;
+  // A write larger than the buffer's room goes out from where it is.
+  std::streamsize xsputn(const char* data, std::streamsize size) override;
 
  private:
   // Writes out the buffer. Blanks held back by the filter stay back unless
   // the output is to be visible now (`all`).
   bool drain(bool all);
+  // Filters, converts and writes `bytes`.
+  bool send(std::string_view bytes, bool all);
 
   int fd_;
   CharsetConverter* toTerminal_;

@@ -64,7 +64,9 @@ bool waitForLock(int fd, bool* waited, const std::function<void()>& whileWaiting
   return true;
 }
 
-RosterStatus readRoster(int fd, StudentList& list) {
+// Reads the roster open as `fd` into `list`; `canonical` tells whether the
+// file was in the saved form.
+RosterStatus readRoster(int fd, StudentList& list, bool* canonical) {
   try {
     RosterParser parser(list);
     std::string block(kReadBlock, '\0');
@@ -76,6 +78,7 @@ RosterStatus readRoster(int fd, StudentList& list) {
       if (!parser.feed(std::string_view(block.data(), static_cast<size_t>(got)))) break;
     }
     parser.finish();
+    *canonical = parser.canonical();
     return parser.status();
   } catch (const std::bad_alloc&) {
     return {RosterStatus::kOutOfMemory, 0};
@@ -138,8 +141,19 @@ RosterStatus RosterFile::lock(RosterLock* lock,
   return kOpenFailed;
 }
 
-RosterStatus RosterFile::load(const RosterLock& lock, StudentList& list) const {
-  return readRoster(lock.fd(), list);
+RosterStatus RosterFile::load(RosterLock& lock, StudentList& list) const {
+  struct stat before;
+  if (::fstat(lock.fd(), &before) != 0) return kOpenFailed;
+  bool canonical = false;
+  RosterStatus status = readRoster(lock.fd(), list, &canonical);
+  struct stat after;
+  if (status.ok() && canonical && ::fstat(lock.fd(), &after) == 0 &&
+      after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+      after.st_mtim.tv_nsec == before.st_mtim.tv_nsec) {
+    list.markLoaded();
+    lock.noteSavedForm(after);
+  }
+  return status;
 }
 
 RosterStatus RosterFile::load(StudentList& list) const {
@@ -149,16 +163,22 @@ RosterStatus RosterFile::load(StudentList& list) const {
   UniqueFd file = openForReading(location);
   struct stat info;
   if (!file.valid() || !isRegularFile(file.get(), &info)) return kOpenFailed;
-  return readRoster(file.get(), list);
+  bool canonical = false;
+  return readRoster(file.get(), list, &canonical);
 }
 
-RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
+RosterStatus RosterFile::save(RosterLock& lock, StudentList& list) {
+  struct stat old;
+  if (::fstat(lock.fd(), &old) != 0) return kOpenFailed;
+  if (lock.holdsSavedForm(old) && list.unchanged()) return {};
   SavedForm form(list);
   std::string_view block;
   const uint64_t same = unchangedPrefix(lock.fd(), form, &block);
-  struct stat old;
-  if (::fstat(lock.fd(), &old) != 0) return kOpenFailed;
-  if (block.empty() && static_cast<uint64_t>(old.st_size) == same) return {};
+  if (block.empty() && static_cast<uint64_t>(old.st_size) == same) {
+    list.markUnchanged();
+    lock.noteSavedForm(old);
+    return {};
+  }
 
   FileLocation location;
   struct stat named;
@@ -175,7 +195,14 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
   ReplacementFile replacement;
   if (!replacement.create(location.directory.get(), location.name, &named)) {
     if (errno != EACCES && errno != EPERM) return creationFailure();
-    return rewriteInPlace(writable.get(), SavedForm::sizeOf(list), same, block, form);
+    RosterStatus rewritten =
+        rewriteInPlace(writable.get(), SavedForm::sizeOf(list), same, block, form);
+    struct stat now;
+    if (rewritten.ok() && ::fstat(lock.fd(), &now) == 0) {
+      list.markUnchanged();
+      lock.noteSavedForm(now);
+    }
+    return rewritten;
   }
   bool written = replacement.copyFrom(lock.fd(), static_cast<off_t>(same)) &&
                  replacement.write(block);
@@ -186,6 +213,8 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
   struct stat fresh;
   if (::fstat(replacement.fd(), &fresh) != 0) return kWriteFailed;
   lock.hold(replacement.release(), FileIdentity::of(fresh));
+  list.markUnchanged();
+  lock.noteSavedForm(fresh);
   return {};
 }
 

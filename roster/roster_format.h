@@ -11,12 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "roster/blank_map.h"
+#include "roster/decimal.h"
 #include "roster/roster_status.h"
 #include "roster/student_list.h"
 
 namespace qingwu {
 
-inline bool isBlankByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool isBlankByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A field longer than this is a format fault: no record of the program has
 // one, and a damaged file (one giant field, a sparse file of zeros) then
@@ -24,8 +26,10 @@ inline bool isBlankByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline constexpr size_t kLongestField = 4096;
 
 // A number field: an optional sign and one or more ASCII digits, whose value
-// lies in the 32-bit signed range.
+// lies in the 32-bit signed range. `saved` tells whether a save writes the
+// value so: no plus sign, no leading zero, no minus zero.
 bool parseNumberField(std::string_view field, int32_t* value);
+bool parseNumberField(std::string_view field, int32_t* value, bool* saved);
 
 // Appends the records of a roster text to a list, piece by piece, so that a
 // large file never has to be held whole. A field that a piece cuts off is kept
@@ -45,9 +49,24 @@ class RosterParser {
 
   const RosterStatus& status() const { return status_; }
 
+  // After finish(): whether the text was exactly the form a save writes, so
+  // that saving the records read would write the same bytes again.
+  bool canonical() const { return canonical_; }
+
  private:
+  // Reads the record that starts at `*at` when it lies whole before `end`,
+  // as it does but at the end of a piece; returns false, having read
+  // nothing, for a record that the piece cuts off or that has a fault.
+  bool takeWholeRecord(const char** at, const char* begin, const char* end);
   bool takeField(std::string_view field, uint64_t line);
   bool fault(uint64_t line);
+  // Links the record read so far; the fields it lacks keep the blank values.
+  void linkRecord();
+  // Notes the blank bytes before the next field, and checks them when the
+  // field starts, for canonical().
+  void noteBlanks(const char* from, const char* to);
+  void checkBlanksBeforeField();
+  bool blanksAreEmptyLine() const;
 
   StudentList& list_;
   Student* tail_;
@@ -55,8 +74,30 @@ class RosterParser {
   uint64_t line_ = 1;
   std::string carry_;
   uint64_t carryLine_ = 0;
+  // The record being read: it becomes one node when its last field is in.
+  std::string name_;
+  int32_t number_ = 0;
+  std::string sex_;
+  int32_t dorm_ = 0;
+  int32_t birth_ = 0;
+  // The blank bytes since the last field (their first three are enough to
+  // tell a tab or an empty line from anything else), and what was seen.
+  char blanks_[3] = {};
+  size_t blankCount_ = 0;
+  bool fieldSeen_ = false;
+  bool canonical_ = true;
+  BlankMap blankMap_;  // of the piece being read
   RosterStatus status_;
 };
+
+// The most bytes that writeRecord() writes for `record`.
+inline size_t longestRecord(const Student& record) {
+  return record.name().size() + record.sex().size() + 3 * kLongestDecimal + 6;
+}
+
+// Writes one record in the form `save` writes at `out`, which has room for
+// longestRecord() bytes, and returns the end of it.
+char* writeRecord(char* out, const Student& record);
 
 // Appends one record in the form `save` writes.
 void appendRecord(std::string& out, const Student& record);

@@ -6,15 +6,17 @@
 namespace qingwu {
 
 SavedForm::SavedForm(const StudentList& list) : record_(list.first()) {
-  block_.reserve(kBlockSize + 4096);
+  block_.resize(kBlockSize + 4096);
 }
 
 std::string_view SavedForm::next() {
-  block_.clear();
-  for (; record_ != nullptr && block_.size() < kBlockSize; record_ = record_->next()) {
-    appendRecord(block_, *record_);
+  size_t used = 0;
+  for (; record_ != nullptr && used < kBlockSize; record_ = record_->next()) {
+    const size_t longest = longestRecord(*record_);
+    if (block_.size() < used + longest) block_.resize(used + longest);
+    used = static_cast<size_t>(writeRecord(block_.data() + used, *record_) - block_.data());
   }
-  return block_;
+  return std::string_view(block_.data(), used);
 }
 
 uint64_t SavedForm::sizeOf(const StudentList& list) {

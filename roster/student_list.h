@@ -5,35 +5,41 @@
 //  - head() is never null. The sentinel is not a record: the records are the
 //    nodes from head()->next() on, in chain order, and the last one's next is
 //    null. No walk prints, searches, counts or writes the sentinel.
-//  - The list owns every node of its chain. A node is unlinked before it is
-//    freed, and destroying the list frees every node, the sentinel last.
+//  - The list owns every node of its chain; their room comes from the list's
+//    NodePool. A node is unlinked before it is destroyed, and destroying the
+//    list destroys every node.
 //  - There is no count, no tail pointer and no index: positions are found by
 //    walking from head().
 
-#include <memory>
+#include <cstdint>
+#include <string_view>
 
+#include "roster/node_pool.h"
 #include "roster/student.h"
 
 namespace qingwu {
 
 class StudentList {
  public:
-  StudentList();
+  StudentList() = default;
   ~StudentList();
   StudentList(const StudentList&) = delete;
   StudentList& operator=(const StudentList&) = delete;
 
-  Student* head() { return head_; }
-  const Student* head() const { return head_; }
-  Student* first() { return head_->next_; }
-  const Student* first() const { return head_->next_; }
-  bool empty() const { return head_->next_ == nullptr; }
+  Student* head() { return &head_; }
+  const Student* head() const { return &head_; }
+  Student* first() { return head_.next_; }
+  const Student* first() const { return head_.next_; }
+  bool empty() const { return head_.next_ == nullptr; }
 
-  // Links `record` directly after `position` and takes ownership of it.
-  // REQUIRES: `position` is a node of this list. Returns the linked record.
-  Student* linkAfter(Student* position, std::unique_ptr<Student> record);
+  // Links a node holding `record`'s values directly after `position`.
+  // REQUIRES: `position` is a node of this list. Returns the linked node.
+  Student* linkAfter(Student* position, Student&& record);
+  // The same, with the node built from its values in place.
+  Student* linkAfter(Student* position, std::string_view name, int32_t number,
+                     std::string_view sex, int32_t dorm, int32_t birth);
 
-  // Unlinks the node after `predecessor` and frees it.
+  // Unlinks the node after `predecessor` and destroys it.
   // REQUIRES: `predecessor` is a node of this list with a successor.
   void deleteAfter(Student* predecessor);
 
@@ -41,8 +47,22 @@ class StudentList {
   // their order; `other` is left empty.
   void appendAll(StudentList& other);
 
+  // Whether the records are as they were at the last markUnchanged(): no
+  // record linked or deleted since, none edited. It may say no for a list
+  // whose records were set to the values they had; never yes for a change.
+  bool unchanged() const;
+  void markUnchanged();
+  // The same for a list just loaded, whose records were only linked: none
+  // can be marked as edited, so none needs to be looked at.
+  // REQUIRES: no record was set since it was linked.
+  void markLoaded() { linkedOrDeleted_ = false; }
+
  private:
-  Student* head_;
+  Student* link(Student* position, Student* node);
+
+  Student head_;  // the sentinel, with the blank values
+  NodePool pool_;
+  bool linkedOrDeleted_ = true;
 };
 
 }  // namespace qingwu

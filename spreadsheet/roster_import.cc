@@ -124,10 +124,8 @@ class Importer {
         return;
       }
     }
-    tail_ = result_->records.linkAfter(
-        tail_, std::make_unique<Student>(std::string(cells[kName]), numbers[kNumber],
-                                         std::string(cells[kSex]), numbers[kDorm],
-                                         numbers[kBirth]));
+    tail_ = result_->records.linkAfter(tail_, cells[kName], numbers[kNumber], cells[kSex],
+                                       numbers[kDorm], numbers[kBirth]);
   }
 
   void report(uint64_t row, std::string reason) {

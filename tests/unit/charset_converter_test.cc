@@ -39,5 +39,46 @@ TEST(CharsetConverter, WhatHasNoFormBecomesAQuestionMark) {
   EXPECT_EQ(toUtf8.convertAll("a\xC7"), "a?");
 }
 
+// GBK to UTF-8 goes through a table filled from iconv; CP936, glibc's other
+// name of the same GBK, goes through iconv itself. Both must give the same
+// bytes, the same replacements and the same cut, whatever the input.
+TEST(CharsetConverter, TableAndIconvAgreeOnAnyBytes) {
+  std::string every;
+  for (int lead = 0; lead < 256; ++lead) {
+    for (int trail = 0; trail < 256; ++trail) {
+      every += static_cast<char>(lead);
+      every += static_cast<char>(trail);
+      every += ' ';
+    }
+  }
+  uint64_t state = 20261220;
+  std::string random;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    random += static_cast<char>(state >> 56);
+  }
+  for (const std::string& input : {every, random, std::string("a\x81"), std::string("\xD5")}) {
+    for (size_t piece : {size_t{1}, size_t{7}, size_t{4096}, input.size()}) {
+      CharsetConverter byTable("UTF-8", "GBK", "\xEF\xBF\xBD");
+      CharsetConverter byIconv("UTF-8", "CP936", "\xEF\xBF\xBD");
+      ASSERT_TRUE(byIconv.valid());
+      std::string fromTable;
+      std::string fromIconv;
+      std::string restTable;
+      std::string restIconv;
+      for (size_t at = 0; at < input.size(); at += piece) {
+        const bool last = at + piece >= input.size();
+        restTable += input.substr(at, piece);
+        restIconv += input.substr(at, piece);
+        restTable.erase(0, byTable.convert(restTable, fromTable, last));
+        restIconv.erase(0, byIconv.convert(restIconv, fromIconv, last));
+        ASSERT_EQ(restTable, restIconv) << "pieces of " << piece << " at " << at;
+      }
+      EXPECT_TRUE(fromTable == fromIconv) << "pieces of " << piece;
+      EXPECT_EQ(byTable.replacements(), byIconv.replacements());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qingwu

@@ -51,7 +51,7 @@ struct stat statOf(const std::string& path) {
 void addRecord(StudentList& list, const std::string& name, int32_t number) {
   Student* tail = list.head();
   while (tail->next() != nullptr) tail = tail->next();
-  list.linkAfter(tail, std::make_unique<Student>(name, number, "男", 1, 1));
+  list.linkAfter(tail, Student(name, number, "男", 1, 1));
 }
 
 class RosterFileTest : public testing::Test {
@@ -140,6 +140,20 @@ TEST_F(RosterFileTest, UnchangedRosterIsNotWritten) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_EQ(entries(), std::vector<std::string>{"Student.txt"}) << "no undo file";
+}
+
+// The file changed in place by another program after the load, while the
+// list did not: the bytes are compared, and the list's form is written.
+TEST_F(RosterFileTest, FileChangedInPlaceAfterTheLoadIsComparedAfterAll) {
+  write(kRoster);
+  RosterFile roster(path_);
+  RosterLock lock;
+  ASSERT_TRUE(roster.lock(&lock, {}).ok());
+  StudentList list;
+  ASSERT_TRUE(roster.load(lock, list).ok());
+  std::ofstream(path_, std::ios::app) << "王五\t5\t女\t1\t2\n\n";
+  ASSERT_TRUE(roster.save(lock, list).ok());
+  EXPECT_EQ(read(), kRoster);
 }
 
 TEST_F(RosterFileTest, HandMadeRosterIsRewrittenAndKeptAsTheUndoFile) {

@@ -112,6 +112,56 @@ TEST(RosterFormat, TooLongFieldAcrossPiecesIsAFaultAtItsStart) {
   EXPECT_EQ(parser.status().line, 3u);
 }
 
+struct CanonicalCase {
+  const char* what;
+  std::string text;
+  bool canonical;
+};
+
+std::ostream& operator<<(std::ostream& out, const CanonicalCase& c) { return out << c.what; }
+
+class SavedForm : public testing::TestWithParam<CanonicalCase> {};
+
+// Whether the text is exactly what a save writes of its records: then a
+// save of the records just read has nothing to write.
+TEST_P(SavedForm, IsToldFromHandMadeForms) {
+  for (size_t piece : {size_t{1}, size_t{3}, size_t{1} << 20}) {
+    StudentList list;
+    RosterParser parser(list);
+    const std::string& text = GetParam().text;
+    for (size_t at = 0; at < text.size(); at += piece) {
+      ASSERT_TRUE(parser.feed(std::string_view(text).substr(at, piece)));
+    }
+    ASSERT_TRUE(parser.finish());
+    EXPECT_EQ(parser.canonical(), GetParam().canonical) << "pieces of " << piece;
+    EXPECT_EQ(parser.canonical(), formatList(list) == text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SavedForm,
+    testing::Values(CanonicalCase{"saved", kTwo, true},
+                    CanonicalCase{"empty", "", true},
+                    CanonicalCase{"extremes", "甲\t-2147483648\t男\t2147483647\t0\n\n", true},
+                    CanonicalCase{"blank line only", "\n", false},
+                    CanonicalCase{"spaces", "张三 12 男 3 -5\n\n", false},
+                    CanonicalCase{"two tabs", "张三\t\t12\t男\t3\t-5\n\n", false},
+                    CanonicalCase{"one line end", "张三\t12\t男\t3\t-5\n", false},
+                    CanonicalCase{"three line ends", "张三\t12\t男\t3\t-5\n\n\n", false},
+                    CanonicalCase{"CR LF", "张三\t12\t男\t3\t-5\r\n\r\n", false},
+                    CanonicalCase{"blank line first", "\n张三\t12\t男\t3\t-5\n\n", false},
+                    CanonicalCase{"plus sign", "张三\t+12\t男\t3\t-5\n\n", false},
+                    CanonicalCase{"leading zero", "张三\t012\t男\t3\t-5\n\n", false},
+                    CanonicalCase{"minus zero", "张三\t12\t男\t3\t-0\n\n", false},
+                    CanonicalCase{"zero", "张三\t0\t男\t0\t0\n\n", true},
+                    CanonicalCase{"cut off", "张三\t12", false},
+                    CanonicalCase{"no line end", "张三\t12\t男\t3\t-5", false}));
+
+TEST(RosterFormat, AnyNumberOfLeadingZerosReads) {
+  EXPECT_EQ(reformat("甲 " + std::string(40, '0') + "42 男 0000000000000000007 -000"),
+            "甲\t42\t男\t7\t0\n\n");
+}
+
 TEST(RosterFormat, PiecesCutAnywhereReadTheSame) {
   const std::string text = "张三 12 男 3 -5\r\n\r\n李四\t7\t女\t2\t20000101\n\n";
   for (size_t size = 1; size <= text.size(); ++size) {

@@ -42,8 +42,8 @@ std::string csvOf(const StudentList& list, size_t* replacements = nullptr) {
 
 TEST(RosterCsv, ByteOrderMarkHeaderAndOneCrLfRowPerRecord) {
   StudentList list;
-  Student* tail = list.linkAfter(list.head(), std::make_unique<Student>("张三", 12, "男", 3, -5));
-  list.linkAfter(tail, std::make_unique<Student>("A,\"b", -2147483648, "M", 0, 7));
+  Student* tail = list.linkAfter(list.head(), Student("张三", 12, "男", 3, -5));
+  list.linkAfter(tail, Student("A,\"b", -2147483648, "M", 0, 7));
   EXPECT_EQ(csvOf(list), "\xEF\xBB\xBF" + utf8("姓名,学号,性别,宿舍号,出生日期\r\n张三,12,男,3,-5\r\n") +
                              "\"A,\"\"b\",-2147483648,M,0,7\r\n");
   StudentList empty;
@@ -54,7 +54,7 @@ TEST(RosterCsv, GbkWithoutUnicodeFormIsWrittenAsReplacementCharacter) {
   StudentList list;
   // A byte that begins no character, a lead byte cut off by the comma, and a
   // pair of the right shape that is no character.
-  list.linkAfter(list.head(), std::make_unique<Student>("\xFF" "a\x81", 1, "\xD7\xFA", 1, 1));
+  list.linkAfter(list.head(), Student("\xFF" "a\x81", 1, "\xD7\xFA", 1, 1));
   size_t replacements = 0;
   const std::string csv = csvOf(list, &replacements);
   EXPECT_NE(csv.find("\xEF\xBF\xBD" "a\xEF\xBF\xBD,1,\xEF\xBF\xBD,1,1\r\n"), std::string::npos)

@@ -23,6 +23,28 @@ TEST(Student, BlankValues) {
   EXPECT_EQ(blank.next(), nullptr);
 }
 
+// A node keeps short texts in itself and longer ones in a block of their
+// own; a text can be set from a view of the record's own texts.
+TEST(Student, ShortAndLongTextsAndTheirChanges) {
+  const std::string longName(300, 'x');
+  Student record("张三", 1, "男", 2, 3);
+  EXPECT_EQ(record.name(), "张三");
+  EXPECT_EQ(record.sex(), "男");
+  record.setName(longName);
+  EXPECT_EQ(record.name(), longName);
+  EXPECT_EQ(record.sex(), "男");
+  record.setSex(record.name().substr(0, 5));
+  EXPECT_EQ(record.sex(), "xxxxx");
+  record.setName(record.sex());
+  EXPECT_EQ(record.name(), "xxxxx");
+  Student moved(std::move(record));
+  EXPECT_EQ(moved.name(), "xxxxx");
+  EXPECT_EQ(moved.number(), 1);
+  Student empty("", 0, "", 0, 0);
+  EXPECT_EQ(empty.name(), "");
+  EXPECT_EQ(sizeof(Student), 48u);
+}
+
 TEST(StudentList, NewListHoldsOnlyTheSentinel) {
   StudentList list;
   EXPECT_TRUE(list.empty());
@@ -35,21 +57,21 @@ class ListOfThree : public testing::Test {
   void SetUp() override {
     Student* tail = list.head();
     for (const char* name : {"A", "B", "C"}) {
-      tail = list.linkAfter(tail, std::make_unique<Student>(name, 1, "x", 1, 1));
+      tail = list.linkAfter(tail, Student(name, 1, "x", 1, 1));
     }
   }
   StudentList list;
 };
 
 TEST_F(ListOfThree, LinkingAfterTheSentinelMakesTheFirstRecord) {
-  list.linkAfter(list.head(), std::make_unique<Student>());
+  list.linkAfter(list.head(), Student());
   EXPECT_EQ(names(list), "空ABC");
 }
 
 TEST_F(ListOfThree, DeletingTheFirstMiddleAndLastKeepsTheChainWhole) {
   list.deleteAfter(list.head());
   EXPECT_EQ(names(list), "BC");
-  list.linkAfter(list.first(), std::make_unique<Student>("M", 1, "x", 1, 1));
+  list.linkAfter(list.first(), Student("M", 1, "x", 1, 1));
   list.deleteAfter(list.first());
   EXPECT_EQ(names(list), "BC");
   list.deleteAfter(list.first());
@@ -57,6 +79,41 @@ TEST_F(ListOfThree, DeletingTheFirstMiddleAndLastKeepsTheChainWhole) {
   EXPECT_EQ(list.first()->next(), nullptr);
   list.deleteAfter(list.head());
   EXPECT_TRUE(list.empty());
+}
+
+TEST_F(ListOfThree, EveryChangeMakesTheListChanged) {
+  list.markUnchanged();
+  EXPECT_TRUE(list.unchanged());
+  list.first()->next()->setDorm(7);
+  EXPECT_FALSE(list.unchanged()) << "an edited record";
+  list.markUnchanged();
+  list.deleteAfter(list.head());
+  EXPECT_FALSE(list.unchanged()) << "a deleted record";
+  list.markUnchanged();
+  list.linkAfter(list.head(), Student());
+  EXPECT_FALSE(list.unchanged()) << "a new record";
+  list.markUnchanged();
+  StudentList more;
+  more.linkAfter(more.head(), Student("D", 1, "x", 1, 1));
+  list.appendAll(more);
+  EXPECT_FALSE(list.unchanged()) << "appended records";
+  EXPECT_EQ(names(list), "空BCD");
+  EXPECT_TRUE(more.empty());
+}
+
+// Nodes come from blocks; a deleted node's room serves the next one.
+TEST(StudentList, ManyRecordsLinkedAndDeleted) {
+  StudentList list;
+  Student* tail = list.head();
+  for (int i = 0; i < 100000; ++i) {
+    tail = list.linkAfter(tail, "某" + std::to_string(i), i, i % 2 ? "男" : "这是一个很长的性别", i, i);
+  }
+  for (int i = 0; i < 50000; ++i) list.deleteAfter(list.head());
+  for (int i = 0; i < 50000; ++i) list.linkAfter(list.head(), Student("新", i, "女", 0, 0));
+  int count = 0;
+  for (const Student* r = list.first(); r != nullptr; r = r->next()) ++count;
+  EXPECT_EQ(count, 100000);
+  EXPECT_EQ(list.first()->number(), 49999);
 }
 
 }  // namespace

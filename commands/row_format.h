@@ -1,0 +1,25 @@
+#pragma once
+// The record row and the numbered prefix of the roster table, written
+// straight into memory, so that a table of a million rows is a few large
+// writes. Widths are bytes; a value as wide as its field or wider is
+// written whole and pushes the rest of the row to the right.
+
+#include <cstddef>
+
+#include "roster/decimal.h"
+#include "roster/student.h"
+
+namespace qingwu {
+
+// The most bytes of a row prefix: three blanks, the number in three bytes
+// or more, four blanks.
+inline constexpr size_t kLongestRowPrefix = 3 + kLongestDecimal + 4;
+
+// The most bytes of the record row of `record`, its line end included.
+size_t longestRow(const Student& record);
+
+// Write at `out`, which has room for what they write, and return its end.
+char* formatRowPrefix(char* out, int number);
+char* formatRow(char* out, const Student& record);
+
+}  // namespace qingwu
