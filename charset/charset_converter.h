@@ -12,13 +12,20 @@ namespace qingwu {
 
 class GbkTable;
 struct GbkTableForm;
+class UnicodeToGbkTable;
 
 class CharsetConverter {
  public:
+  // How a conversion between GBK and UTF-8 goes: through tables filled
+  // from iconv where they have the answer (the same answers, faster), or
+  // through iconv alone.
+  enum class Method { kFastest, kIconvOnly };
+
   // REQUIRES: iconv knows both charsets (glibc knows GBK and UTF-8).
   // A character with no form in `to`, or a malformed one, becomes
   // `replacement`, which is written in `to`.
-  CharsetConverter(const char* to, const char* from, std::string replacement = "?");
+  CharsetConverter(const char* to, const char* from, std::string replacement = "?",
+                   Method method = Method::kFastest);
   ~CharsetConverter();
   CharsetConverter(const CharsetConverter&) = delete;
   CharsetConverter& operator=(const CharsetConverter&) = delete;
@@ -35,22 +42,37 @@ class CharsetConverter {
 
   std::string convertAll(std::string_view input);
 
-  // How many characters were replaced since the converter was made.
+  // How many characters were replaced since the converter was made, and
+  // how many of them were no character of the source charset at all (the
+  // rest were characters with no form in the target).
   size_t replacements() const { return replacements_; }
+  size_t malformed() const { return malformed_; }
 
  private:
   size_t malformedLength(std::string_view rest) const;
-  // GBK to UTF-8 through GbkTable, with the same results as through iconv.
+  // Whether the `length` bytes of `rest` are one whole character of the
+  // source charset, which the target has no form for.
+  bool wellFormed(std::string_view rest, size_t length);
+  // GBK to UTF-8 through GbkTable, and UTF-8 to GBK through
+  // UnicodeToGbkTable and iconv, with the same results as through iconv.
   size_t convertByTable(std::string_view input, std::string& output, bool final,
+                        std::vector<size_t>* replaced);
+  size_t convertFromUtf8ByTable(std::string_view input, std::string& output, bool final,
+                                std::vector<size_t>* replaced);
+  size_t convertByIconv(std::string_view input, std::string& output, bool final,
                         std::vector<size_t>* replaced);
   void replace(std::string& output, std::vector<size_t>* replaced);
   void append(const GbkTableForm& form, std::string& output, std::vector<size_t>* replaced);
 
   iconv_t cd_;
   const GbkTable* table_ = nullptr;
+  const UnicodeToGbkTable* toGbkTable_ = nullptr;
   bool fromUtf8_;
   std::string replacement_;
   size_t replacements_ = 0;
+  size_t malformed_ = 0;
+  std::string from_;
+  iconv_t probe_ = reinterpret_cast<iconv_t>(-1);  // from_ to UTF-32, made when needed
 };
 
 }  // namespace qingwu

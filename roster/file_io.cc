@@ -1,5 +1,6 @@
 #include "roster/file_io.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,14 +34,22 @@ ssize_t readAt(int fd, char* buffer, size_t size, off_t offset) {
 }
 
 bool readToEnd(int fd, std::string* bytes) {
-  constexpr size_t kBlock = 1 << 18;
+  // A file's size is known: read it in one go. A pipe grows the buffer.
+  struct stat info;
+  const size_t expected = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+                              ? static_cast<size_t>(info.st_size) + 1
+                              : size_t{1} << 16;
+  size_t have = bytes->size();
+  bytes->resize(have + expected);
   for (;;) {
-    const size_t have = bytes->size();
-    bytes->resize(have + kBlock);
-    const ssize_t got = ::read(fd, bytes->data() + have, kBlock);
-    bytes->resize(have + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    if (have == bytes->size()) bytes->resize(bytes->size() * 2);
+    const ssize_t got = ::read(fd, bytes->data() + have, bytes->size() - have);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return got == 0;
+    if (got <= 0) {
+      bytes->resize(have);
+      return got == 0;
+    }
+    have += static_cast<size_t>(got);
   }
 }
 

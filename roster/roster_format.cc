@@ -94,23 +94,27 @@ bool parseNumberField(std::string_view field, int32_t* value) {
 }
 
 bool parseNumberField(std::string_view field, int32_t* value, bool* saved) {
+  const char* p = field.data();
+  const char* end = p + field.size();
+  const bool negative = p != end && *p == '-';
+  const bool signed_ = p != end && (*p == '+' || *p == '-');
+  p += signed_;
+  if (p == end) return false;
   // Leading zeros, as many as there are, change nothing but the form.
-  const size_t sign = !field.empty() && (field[0] == '+' || field[0] == '-') ? 1 : 0;
-  size_t zeros = 0;
-  while (sign + zeros + 1 < field.size() && field[sign + zeros] == '0') ++zeros;
-  const std::string_view digits = field.substr(sign + zeros);
-  if (digits.size() > kLongestDecimal) return false;
-  // With blanks after it, the field reads as it does in the file, and far
-  // enough from the end to be read eight bytes at a time.
-  constexpr size_t kPadding = 24;
-  char text[1 + kLongestDecimal + kPadding];
-  const size_t size = sign + digits.size();
-  text[0] = field.empty() ? ' ' : field[0];
-  std::memcpy(text + sign, digits.data(), digits.size());
-  std::memset(text + size, ' ', kPadding);
-  const char* at = text;
-  if (!takeNumber(&at, text + size + kPadding, value, saved) || at != text + size) return false;
-  *saved = *saved && zeros == 0;
+  const char* zeros = p;
+  while (end - p > 1 && *p == '0') ++p;
+  if (end - p > 10) return false;
+  uint64_t magnitude = 0;
+  for (const char* digit = p; digit != end; ++digit) {
+    const unsigned digitValue = static_cast<unsigned char>(*digit) - unsigned{'0'};
+    if (digitValue > 9) return false;
+    magnitude = magnitude * 10 + digitValue;
+  }
+  constexpr uint64_t kLargest = uint64_t{1} << 31;  // of the most negative value
+  if (magnitude > kLargest || (!negative && magnitude == kLargest)) return false;
+  *value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
+                                         : static_cast<int64_t>(magnitude));
+  *saved = p == zeros && (!signed_ || (negative && magnitude != 0));
   return true;
 }
 

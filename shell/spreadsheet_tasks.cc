@@ -47,8 +47,6 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
     reportBadRows(streams.err(), imported);
     return 1;
   }
-  uint64_t count = 0;
-  for (const Student* r = imported.records.first(); r != nullptr; r = r->next()) ++count;
 
   RosterFile roster(kRosterFileName);
   RosterLock lock;
@@ -58,7 +56,7 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
   if (!replace && !(status = roster.load(lock, list)).ok()) return fail(streams, status);
   list.appendAll(imported.records);
   if (!(status = roster.save(lock, list)).ok()) return fail(streams, status);
-  streams.out() << "已导入" << count << "条记录\n";
+  streams.out() << "已导入" << imported.recordCount << "条记录\n";
   return 0;
 }
 

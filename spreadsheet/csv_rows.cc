@@ -5,39 +5,33 @@
 namespace qingwu {
 namespace {
 
-struct RowReader {
-  const std::function<bool(const CsvRow&)>& take;
-  CsvRow row;
-  size_t cells = 0;          // the cells of the row so far
-  int lastLineEnd = -1;      // the character that ended the last call of endRow
-  bool stopped = false;
-
-  void addCell(const char* data, size_t size) {
-    if (row.cells.size() <= cells) row.cells.emplace_back();
-    row.cells[cells++].assign(data, size);
-  }
+struct RowCounter {
+  CsvCells& cells;
+  size_t column = 0;       // the next cell's column in the row
+  uint64_t row = 0;
+  int lastLineEnd = -1;    // the character that ended the last call of endRow
 
   // Called with the character that ends a row, or for each line end outside
   // a row (CSV_REPALL_NL): an empty line, or the LF of a CR LF.
   void endRow(int lineEnd) {
-    const bool secondOfCrLf = cells == 0 && lineEnd == '\n' && lastLineEnd == '\r';
+    const bool secondOfCrLf = column == 0 && lineEnd == '\n' && lastLineEnd == '\r';
     lastLineEnd = lineEnd;
     if (secondOfCrLf) return;
-    ++row.number;
-    if (cells == 0 || stopped) return;
-    row.cells.resize(cells);
-    stopped = !take(row);
-    cells = 0;
+    ++row;
+    if (column == 0) return;
+    cells.rowEnd(row);
+    column = 0;
   }
 };
 
-void onField(void* data, size_t size, void* reader) {
-  static_cast<RowReader*>(reader)->addCell(static_cast<const char*>(data), size);
+void onField(void* data, size_t size, void* counter) {
+  auto* rows = static_cast<RowCounter*>(counter);
+  rows->cells.cell(rows->column++, std::string_view(static_cast<const char*>(data), size));
 }
 
-void onRowEnd(int lineEnd, void* reader) { static_cast<RowReader*>(reader)->endRow(lineEnd); }
+void onRowEnd(int lineEnd, void* counter) { static_cast<RowCounter*>(counter)->endRow(lineEnd); }
 
-int isSpace(unsigned char c) { return c == ' ' || c == '\t'; }
+// With a tab for the delimiter, a tab is no blank to drop around a field.
 int isSpaceButTab(unsigned char c) { return c == ' '; }
 
 }  // namespace
@@ -59,21 +53,15 @@ char detectDelimiter(std::string_view text) {
   return tabs > commas ? '\t' : ',';
 }
 
-bool readCsvRows(std::string_view text, char delimiter,
-                 const std::function<bool(const CsvRow&)>& take) {
+bool readCsv(std::string_view text, char delimiter, CsvCells& cells) {
   struct csv_parser parser;
   if (csv_init(&parser, CSV_REPALL_NL) != 0) return false;
   csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
-  csv_set_space_func(&parser, delimiter == '\t' ? isSpaceButTab : isSpace);
-  RowReader reader{take, {}, 0, -1, false};
-  constexpr size_t kPiece = 1 << 16;
-  bool parsed = true;
-  for (size_t at = 0; parsed && !reader.stopped && at < text.size(); at += kPiece) {
-    const std::string_view piece = text.substr(at, kPiece);
-    parsed = csv_parse(&parser, piece.data(), piece.size(), onField, onRowEnd, &reader) ==
-             piece.size();
-  }
-  if (parsed && !reader.stopped) csv_fini(&parser, onField, onRowEnd, &reader);
+  if (delimiter == '\t') csv_set_space_func(&parser, isSpaceButTab);
+  RowCounter counter{cells};
+  bool parsed = csv_parse(&parser, text.data(), text.size(), onField, onRowEnd, &counter) ==
+                text.size();
+  if (parsed) csv_fini(&parser, onField, onRowEnd, &counter);
   csv_free(&parser);
   return parsed;
 }

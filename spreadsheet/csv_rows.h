@@ -1,28 +1,30 @@
 #pragma once
-// The rows of CSV or tab-separated text, read with libcsv.
+// The cells of CSV or tab-separated text, read with libcsv, row by row.
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace qingwu {
 
-struct CsvRow {
-  uint64_t number = 0;  // as a spreadsheet program counts it: empty lines too
-  std::vector<std::string> cells;
+// What a reader of CSV is told, cell by cell, in order.
+class CsvCells {
+ public:
+  virtual ~CsvCells() = default;
+  // The cell in `column` (from 0) of the row being read. Blanks around an
+  // unquoted cell are dropped already. `text` holds only during the call.
+  virtual void cell(size_t column, std::string_view text) = 0;
+  // The end of a row that held at least one cell. Rows are numbered as a
+  // spreadsheet program counts them: empty lines too.
+  virtual void rowEnd(uint64_t row) = 0;
 };
 
 // The delimiter of `text`: a tab when its first row holds more tabs than
 // commas outside quotes, else a comma.
 char detectDelimiter(std::string_view text);
 
-// Calls `take` for every row that holds a field, in order, and stops when it
-// returns false. The row and its cells hold only during the call. Blanks
-// around an unquoted field are dropped. Returns false when libcsv fails
-// (out of memory).
-bool readCsvRows(std::string_view text, char delimiter,
-                 const std::function<bool(const CsvRow&)>& take);
+// Reads every cell of `text`. Returns false when libcsv fails (out of
+// memory).
+bool readCsv(std::string_view text, char delimiter, CsvCells& cells);
 
 }  // namespace qingwu

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <new>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "roster/roster_format.h"
 #include "spreadsheet/csv_rows.h"
@@ -13,7 +15,7 @@
 namespace qingwu {
 namespace {
 
-enum Field { kName, kNumber, kSex, kDorm, kBirth, kFields };
+enum Field { kName, kNumber, kSex, kDorm, kBirth, kFields, kIgnored = kFields };
 
 struct FieldName {
   const char* chinese;  // GBK, as the header and the reasons write it
@@ -26,7 +28,27 @@ constexpr FieldName kFieldNames[kFields] = {
     {"宿舍号", "dorm", false}, {"出生日期", "birth", false},
 };
 
-using Columns = std::array<size_t, kFields>;
+// What a cell of the row holds for its field.
+enum class Cell { kMissing, kEmpty, kGood, kNotANumber, kBlank, kNoGbkForm, kTooLong };
+
+const char* reasonText(Cell cell) {
+  switch (cell) {
+    case Cell::kMissing:
+    case Cell::kEmpty:
+      return "为空";
+    case Cell::kNotANumber:
+      return "不是 32 位以内的整数";
+    case Cell::kBlank:
+      return "含有空白";
+    case Cell::kNoGbkForm:
+      return "含有 GBK 中没有的字符";
+    case Cell::kTooLong:
+      return "超过 4096 字节";
+    case Cell::kGood:
+      break;
+  }
+  return "";
+}
 
 std::string_view trimmed(std::string_view cell) {
   while (!cell.empty() && isBlankByte(cell.front())) cell.remove_prefix(1);
@@ -42,7 +64,6 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::optional<Field> fieldNamed(std::string_view cell) {
-  cell = trimmed(cell);
   for (int field = 0; field < kFields; ++field) {
     if (cell == kFieldNames[field].chinese || sameIgnoringCase(cell, kFieldNames[field].english)) {
       return static_cast<Field>(field);
@@ -51,81 +72,102 @@ std::optional<Field> fieldNamed(std::string_view cell) {
   return std::nullopt;
 }
 
-bool isEmpty(const CsvRow& row) {
-  return std::all_of(row.cells.begin(), row.cells.end(),
-                     [](const std::string& cell) { return trimmed(cell).empty(); });
-}
-
-std::string reasonFor(Field field, const char* what) {
-  return std::string(kFieldNames[field].chinese) + what;
-}
-
-// Why `cell` cannot be the field, or nothing; sets `number` for a number.
-std::optional<std::string> checkCell(Field field, std::string_view cell, int32_t* number) {
-  if (cell.empty()) return reasonFor(field, "为空");
-  if (!kFieldNames[field].isText) {
-    if (!parseNumberField(cell, number)) return reasonFor(field, "不是 32 位以内的整数");
-    return std::nullopt;
+// A text cell: not empty, no blank, every character with a GBK form, no
+// longer than the roster file's longest field. Its GBK bytes go to `gbk`.
+Cell checkText(std::string_view cell, SpreadsheetText& text, std::string* gbk) {
+  if (cell.empty()) return Cell::kEmpty;
+  for (char c : cell) {
+    if (isBlankByte(c)) return Cell::kBlank;
   }
-  if (std::any_of(cell.begin(), cell.end(), isBlankByte)) return reasonFor(field, "含有空白");
-  if (cell.find(kNoGbkForm) != std::string_view::npos) {
-    return reasonFor(field, "含有 GBK 中没有的字符");
-  }
-  if (cell.size() > kLongestField) return reasonFor(field, "超过 4096 字节");
-  return std::nullopt;
+  if (!text.toGbk(cell, gbk)) return Cell::kNoGbkForm;
+  return gbk->size() > kLongestField ? Cell::kTooLong : Cell::kGood;
 }
 
-class Importer {
+class Importer : public CsvCells {
  public:
-  explicit Importer(ImportedRecords* result) : result_(result), tail_(result->records.head()) {}
+  Importer(SpreadsheetText& text, ImportedRecords* result)
+      : text_(text), result_(result), tail_(result->records.head()) {
+    fieldOfColumn_ = {kName, kNumber, kSex, kDorm, kBirth};
+  }
 
-  bool takeRow(const CsvRow& row) {
-    if (isEmpty(row)) return true;
-    if (!started_) {
-      started_ = true;
-      if (takeHeader(row)) return true;
+  void cell(size_t column, std::string_view text) override {
+    const std::string_view value = trimmed(text);
+    if (!value.empty()) rowHasText_ = true;
+    if (!headerDecided_) {
+      firstRow_.emplace_back(value);
+      return;
+    }
+    take(column, value);
+  }
+
+  void rowEnd(uint64_t row) override {
+    if (!rowHasText_) {
+      firstRow_.clear();
+      resetRow();
+      return;  // an empty row is skipped
+    }
+    if (!headerDecided_) {
+      headerDecided_ = true;
+      if (takeHeader(row)) {
+        resetRow();
+        return;
+      }
+      for (size_t column = 0; column < firstRow_.size(); ++column) take(column, firstRow_[column]);
+      firstRow_.clear();
     }
     takeRecord(row);
-    return true;
+    resetRow();
   }
 
  private:
-  // Matches the columns by name when the row is a header row.
-  bool takeHeader(const CsvRow& row) {
-    Columns named;
-    named.fill(kUnmatched);
-    bool header = false;
-    for (size_t column = 0; column < row.cells.size(); ++column) {
-      std::optional<Field> field = fieldNamed(row.cells[column]);
-      if (!field) continue;
-      header = true;
-      if (named[*field] == kUnmatched) named[*field] = column;
+  void take(size_t column, std::string_view value) {
+    const Field field = column < fieldOfColumn_.size() ? fieldOfColumn_[column] : kIgnored;
+    if (field == kIgnored || cells_[field] != Cell::kMissing) return;
+    if (kFieldNames[field].isText) {
+      cells_[field] = checkText(value, text_, field == kName ? &name_ : &sex_);
+      return;
     }
-    if (!header) return false;
-    columns_ = named;
+    bool saved = false;
+    cells_[field] = value.empty()                                      ? Cell::kEmpty
+                    : parseNumberField(value, &numbers_[field], &saved) ? Cell::kGood
+                                                                         : Cell::kNotANumber;
+  }
+
+  // Matches the columns by name when the first row is a header row.
+  bool takeHeader(uint64_t row) {
+    std::vector<Field> named(firstRow_.size(), kIgnored);
+    std::array<bool, kFields> found = {};
+    for (size_t column = 0; column < firstRow_.size(); ++column) {
+      std::string gbk;
+      std::optional<Field> field =
+          text_.toGbk(firstRow_[column], &gbk) ? fieldNamed(gbk) : std::nullopt;
+      if (!field || found[*field]) continue;
+      named[column] = *field;
+      found[*field] = true;
+    }
+    if (std::none_of(found.begin(), found.end(), [](bool f) { return f; })) return false;
+    fieldOfColumn_ = std::move(named);
+    firstRow_.clear();
     for (int field = 0; field < kFields; ++field) {
-      if (named[field] == kUnmatched) {
-        report(row.number, std::string("表头缺少“") + kFieldNames[field].chinese + "”一栏");
+      if (!found[field]) {
+        report(row, std::string("表头缺少“") + kFieldNames[field].chinese + "”一栏");
+        headerIncomplete_ = true;
       }
     }
     return true;
   }
 
-  void takeRecord(const CsvRow& row) {
-    std::array<int32_t, kFields> numbers = {};
-    std::array<std::string_view, kFields> cells;
+  void takeRecord(uint64_t row) {
+    if (headerIncomplete_) return;  // said once, at the header
     for (int field = 0; field < kFields; ++field) {
-      const size_t column = columns_[field];
-      cells[field] = column < row.cells.size() ? trimmed(row.cells[column]) : std::string_view();
-      if (column == kUnmatched) return;  // the header said so already
-      if (std::optional<std::string> reason =
-              checkCell(static_cast<Field>(field), cells[field], &numbers[field])) {
-        report(row.number, *reason);
+      if (cells_[field] != Cell::kGood) {
+        report(row, std::string(kFieldNames[field].chinese) + reasonText(cells_[field]));
         return;
       }
     }
-    tail_ = result_->records.linkAfter(tail_, cells[kName], numbers[kNumber], cells[kSex],
-                                       numbers[kDorm], numbers[kBirth]);
+    tail_ = result_->records.linkAfter(tail_, name_, numbers_[kNumber], sex_, numbers_[kDorm],
+                                       numbers_[kBirth]);
+    ++result_->recordCount;
   }
 
   void report(uint64_t row, std::string reason) {
@@ -135,22 +177,34 @@ class Importer {
     ++result_->badRowCount;
   }
 
-  static constexpr size_t kUnmatched = static_cast<size_t>(-1);
+  void resetRow() {
+    cells_.fill(Cell::kMissing);
+    rowHasText_ = false;
+  }
 
+  SpreadsheetText& text_;
   ImportedRecords* result_;
   Student* tail_;
-  bool started_ = false;
-  Columns columns_ = {0, 1, 2, 3, 4};
+  std::vector<Field> fieldOfColumn_;
+  bool headerDecided_ = false;
+  bool headerIncomplete_ = false;
+  std::vector<std::string> firstRow_;  // until it is known whether it names the fields
+  // The row being read.
+  bool rowHasText_ = false;
+  std::array<Cell, kFields> cells_ = {};
+  std::array<int32_t, kFields> numbers_ = {};
+  std::string name_;
+  std::string sex_;
 };
 
 }  // namespace
 
 void importRecords(std::string_view bytes, ImportedRecords* result) {
-  const std::string text = spreadsheetTextAsGbk(bytes);
-  Importer importer(result);
-  const bool read = readCsvRows(text, detectDelimiter(text),
-                                [&importer](const CsvRow& row) { return importer.takeRow(row); });
-  if (!read) throw std::bad_alloc();  // libcsv's only failure here
+  SpreadsheetText text(bytes);
+  Importer importer(text, result);
+  if (!readCsv(text.csv(), detectDelimiter(text.csv()), importer)) {
+    throw std::bad_alloc();  // libcsv's only failure here
+  }
 }
 
 }  // namespace qingwu

@@ -28,6 +28,7 @@ struct ImportedRecords {
   static constexpr size_t kReportedBadRows = 20;
 
   StudentList records;
+  uint64_t recordCount = 0;
   std::vector<BadRow> badRows;  // the first kReportedBadRows of them
   uint64_t badRowCount = 0;
 };

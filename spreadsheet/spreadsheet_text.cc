@@ -1,49 +1,74 @@
 #include "spreadsheet/spreadsheet_text.h"
 
-#include "charset/charset_converter.h"
+#include <algorithm>
+
+#include "charset/gbk_table.h"
 
 namespace qingwu {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr size_t kPiece = 1 << 16;
 
-// Converts `bytes` piece by piece, so that the scratch space stays small.
-void convertInPieces(CharsetConverter& converter, std::string_view bytes, std::string& out) {
-  while (!bytes.empty()) {
-    const bool last = bytes.size() <= kPiece;
-    const size_t used = converter.convert(bytes.substr(0, last ? bytes.size() : kPiece), out, last);
-    bytes.remove_prefix(used);
-    if (used == 0 && last) break;
-  }
-}
-
-// Valid UTF-8: every character decodes, which UTF-32 takes of any.
+// Valid UTF-8: no byte sequence is malformed. (A character without a GBK
+// form is well-formed.)
 bool isUtf8(std::string_view bytes) {
-  CharsetConverter decoder("UTF-32LE", "UTF-8");
+  CharsetConverter decoder("GBK", "UTF-8");
   std::string scratch;
-  for (size_t at = 0; at < bytes.size() && decoder.replacements() == 0;) {
+  constexpr size_t kPiece = 1 << 16;
+  for (size_t at = 0; at < bytes.size() && decoder.malformed() == 0;) {
     scratch.clear();
     const std::string_view piece = bytes.substr(at, kPiece);
     const size_t used = decoder.convert(piece, scratch, at + piece.size() == bytes.size());
     if (used == 0) break;
     at += used;
   }
-  return decoder.replacements() == 0;
+  return decoder.malformed() == 0;
+}
+
+// Whether every character of the GBK `cell` is one: a byte below 0x80, or
+// a code with a Unicode form, which is what iconv takes as GBK.
+bool isGbk(std::string_view cell) {
+  const GbkTable* table = GbkTable::instance();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(cell.data());
+  for (size_t at = 0; at < cell.size();) {
+    const unsigned char lead = bytes[at];
+    if (lead < 0x80) {
+      ++at;
+    } else if (!GbkTable::isLead(lead)) {
+      if (table->single(lead).size == 0) return false;
+      ++at;
+    } else {
+      if (at + 1 == cell.size() || !GbkTable::isTrail(bytes[at + 1]) ||
+          table->pair(lead, bytes[at + 1]).size == 0) {
+        return false;
+      }
+      at += 2;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
-std::string spreadsheetTextAsGbk(std::string_view bytes) {
+SpreadsheetText::SpreadsheetText(std::string_view bytes)
+    : csv_(bytes), fromUtf8_("GBK", "UTF-8") {
   const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-  if (marked) bytes.remove_prefix(kByteOrderMark.size());
-  const bool utf8 = marked || isUtf8(bytes);
-  // A GBK file goes through the conversion too, which finds what is no GBK.
-  CharsetConverter toGbk("GBK", utf8 ? "UTF-8" : "GBK", std::string(1, kNoGbkForm));
-  std::string text;
-  text.reserve(bytes.size());
-  convertInPieces(toGbk, bytes, text);
-  return text;
+  if (marked) csv_.remove_prefix(kByteOrderMark.size());
+  utf8_ = marked || isUtf8(csv_);
+}
+
+bool SpreadsheetText::toGbk(std::string_view cell, std::string* gbk) {
+  const bool ascii = std::all_of(cell.begin(), cell.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || (!utf8_ && GbkTable::instance() != nullptr && isGbk(cell))) {
+    gbk->assign(cell);
+    return true;
+  }
+  if (!utf8_) return false;
+  const size_t before = fromUtf8_.replacements();
+  gbk->clear();
+  fromUtf8_.convert(cell, *gbk, true);
+  return fromUtf8_.replacements() == before;
 }
 
 }  // namespace qingwu

@@ -39,10 +39,48 @@ TEST(CharsetConverter, WhatHasNoFormBecomesAQuestionMark) {
   EXPECT_EQ(toUtf8.convertAll("a\xC7"), "a?");
 }
 
-// GBK to UTF-8 goes through a table filled from iconv; CP936, glibc's other
-// name of the same GBK, goes through iconv itself. Both must give the same
-// bytes, the same replacements and the same cut, whatever the input.
-TEST(CharsetConverter, TableAndIconvAgreeOnAnyBytes) {
+// Converts `input` piece by piece with both converters and expects the same
+// bytes, the same replacements and the same cut after every piece.
+void expectSameConversion(const char* to, const char* from, const std::string& input) {
+  // Small pieces for small inputs: iconv is slow at every character it
+  // refuses, and the large inputs are made of such characters.
+  std::vector<size_t> pieces = {size_t{4096}, input.size()};
+  if (input.size() < 50000) pieces.insert(pieces.end(), {size_t{1}, size_t{7}});
+  for (size_t piece : pieces) {
+    CharsetConverter byTable(to, from, "#");
+    CharsetConverter byIconv(to, from, "#", CharsetConverter::Method::kIconvOnly);
+    ASSERT_TRUE(byIconv.valid());
+    std::string fromTable;
+    std::string fromIconv;
+    std::string restTable;
+    std::string restIconv;
+    for (size_t at = 0; at < input.size(); at += piece) {
+      const bool last = at + piece >= input.size();
+      restTable += input.substr(at, piece);
+      restIconv += input.substr(at, piece);
+      restTable.erase(0, byTable.convert(restTable, fromTable, last));
+      restIconv.erase(0, byIconv.convert(restIconv, fromIconv, last));
+      ASSERT_EQ(restTable, restIconv) << "pieces of " << piece << " at " << at;
+    }
+    EXPECT_TRUE(fromTable == fromIconv) << "pieces of " << piece;
+    EXPECT_EQ(byTable.replacements(), byIconv.replacements());
+    EXPECT_EQ(byTable.malformed(), byIconv.malformed());
+  }
+}
+
+std::string randomBytes(uint64_t seed, size_t size, const std::string& alphabet = "") {
+  std::string bytes;
+  for (size_t i = 0; i < size; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const auto byte = static_cast<unsigned char>(seed >> 56);
+    bytes += alphabet.empty() ? static_cast<char>(byte) : alphabet[byte % alphabet.size()];
+  }
+  return bytes;
+}
+
+// GBK to UTF-8 goes through a table filled from iconv, and must give what
+// iconv itself gives.
+TEST(CharsetConverter, GbkTableAgreesWithIconvOnAnyBytes) {
   std::string every;
   for (int lead = 0; lead < 256; ++lead) {
     for (int trail = 0; trail < 256; ++trail) {
@@ -51,32 +89,33 @@ TEST(CharsetConverter, TableAndIconvAgreeOnAnyBytes) {
       every += ' ';
     }
   }
-  uint64_t state = 20261220;
-  std::string random;
-  for (int i = 0; i < 200000; ++i) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    random += static_cast<char>(state >> 56);
+  for (const std::string& input : {every, randomBytes(1, 200000), std::string("a\x81"),
+                                   std::string("\xD5")}) {
+    expectSameConversion("UTF-8", "GBK", input);
   }
-  for (const std::string& input : {every, random, std::string("a\x81"), std::string("\xD5")}) {
-    for (size_t piece : {size_t{1}, size_t{7}, size_t{4096}, input.size()}) {
-      CharsetConverter byTable("UTF-8", "GBK", "\xEF\xBF\xBD");
-      CharsetConverter byIconv("UTF-8", "CP936", "\xEF\xBF\xBD");
-      ASSERT_TRUE(byIconv.valid());
-      std::string fromTable;
-      std::string fromIconv;
-      std::string restTable;
-      std::string restIconv;
-      for (size_t at = 0; at < input.size(); at += piece) {
-        const bool last = at + piece >= input.size();
-        restTable += input.substr(at, piece);
-        restIconv += input.substr(at, piece);
-        restTable.erase(0, byTable.convert(restTable, fromTable, last));
-        restIconv.erase(0, byIconv.convert(restIconv, fromIconv, last));
-        ASSERT_EQ(restTable, restIconv) << "pieces of " << piece << " at " << at;
-      }
-      EXPECT_TRUE(fromTable == fromIconv) << "pieces of " << piece;
-      EXPECT_EQ(byTable.replacements(), byIconv.replacements());
+}
+
+// UTF-8 to GBK takes the table for well-formed characters it knows and
+// iconv for the rest, and must give what iconv alone gives.
+TEST(CharsetConverter, Utf8TableAgreesWithIconvOnAnyBytes) {
+  std::string everyCharacter;
+  for (uint32_t c = 0x80; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    everyCharacter += CharsetConverter("UTF-8", "UTF-32LE")
+                          .convertAll(std::string(reinterpret_cast<const char*>(&c), 4));
+  }
+  std::string everyStart;  // each lead byte with each second byte, then more
+  for (int lead = 0x80; lead < 256; ++lead) {
+    for (int second = 0; second < 256; ++second) {
+      everyStart += {static_cast<char>(lead), static_cast<char>(second), '\x80', 'a'};
+      everyStart += {static_cast<char>(lead), static_cast<char>(second), 'b'};
     }
+  }
+  const std::string utf8ish = "\x80\xBF\xC2\xDF\xE0\xED\xEF\xF0\xF4\xF5\xFF" "a\xA0\x9F";
+  for (const std::string& input : {everyCharacter, everyStart, randomBytes(2, 200000),
+                                   randomBytes(3, 200000, utf8ish), std::string("\xE4\xB8"),
+                                   std::string("a\xF0\x9F\x98")}) {
+    expectSameConversion("GBK", "UTF-8", input);
   }
 }
 

@@ -62,16 +62,30 @@ TEST(RosterCsv, GbkWithoutUnicodeFormIsWrittenAsReplacementCharacter) {
   EXPECT_EQ(replacements, 3u);
 }
 
-std::vector<std::pair<uint64_t, std::vector<std::string>>> rowsOf(const std::string& text) {
-  std::vector<std::pair<uint64_t, std::vector<std::string>>> rows;
-  EXPECT_TRUE(readCsvRows(text, detectDelimiter(text), [&](const CsvRow& row) {
-    rows.emplace_back(row.number, row.cells);
-    return true;
-  }));
-  return rows;
-}
-
 using Rows = std::vector<std::pair<uint64_t, std::vector<std::string>>>;
+
+// The rows as the reader tells them, cell by cell.
+class RowCollector : public CsvCells {
+ public:
+  void cell(size_t column, std::string_view text) override {
+    EXPECT_EQ(column, cells_.size());
+    cells_.emplace_back(text);
+  }
+  void rowEnd(uint64_t row) override {
+    rows.emplace_back(row, std::move(cells_));
+    cells_.clear();
+  }
+  Rows rows;
+
+ private:
+  std::vector<std::string> cells_;
+};
+
+Rows rowsOf(const std::string& text) {
+  RowCollector collector;
+  EXPECT_TRUE(readCsv(text, detectDelimiter(text), collector));
+  return collector.rows;
+}
 
 TEST(CsvRows, RowsAreNumberedAsASpreadsheetShowsThem) {
   EXPECT_EQ(rowsOf("a,b\r\n\r\nc,d\r\n"), (Rows{{1, {"a", "b"}}, {3, {"c", "d"}}}));
@@ -92,18 +106,35 @@ TEST(CsvRows, DelimiterIsTheOneOfTheFirstRow) {
   EXPECT_EQ(rowsOf("a b\t c\n"), (Rows{{1, {"a b", "c"}}}));
 }
 
-TEST(SpreadsheetText, Utf8WithOrWithoutMarkAndGbkAllBecomeGbk) {
-  EXPECT_EQ(spreadsheetTextAsGbk("\xEF\xBB\xBF" + utf8("张三,1")), "张三,1");
-  EXPECT_EQ(spreadsheetTextAsGbk(utf8("张三,1")), "张三,1");
-  EXPECT_EQ(spreadsheetTextAsGbk("张三,1"), "张三,1") << "GBK is no valid UTF-8";
-  EXPECT_EQ(spreadsheetTextAsGbk("name,1"), "name,1");
+std::optional<std::string> gbkOf(SpreadsheetText& text, const std::string& cell) {
+  std::string gbk;
+  if (!text.toGbk(cell, &gbk)) return std::nullopt;
+  return gbk;
 }
 
-TEST(SpreadsheetText, WhatHasNoGbkFormIsMarked) {
-  const std::string emoji = "a\xF0\x9F\x98\x80" + utf8("张");
-  EXPECT_EQ(spreadsheetTextAsGbk(emoji), std::string("a") + kNoGbkForm + "张");
-  // In a GBK file, a byte that begins no GBK character.
-  EXPECT_EQ(spreadsheetTextAsGbk("张\xFF,1"), std::string("张") + kNoGbkForm + ",1");
+TEST(SpreadsheetText, Utf8WithOrWithoutMarkAndGbkCellsBecomeGbk) {
+  const std::string file = "\xEF\xBB\xBF" + utf8("张三,1");
+  SpreadsheetText marked(file);
+  EXPECT_EQ(marked.csv(), utf8("张三,1")) << "the mark is no cell's";
+  EXPECT_EQ(gbkOf(marked, utf8("张三")), "张三");
+  const std::string plainFile = utf8("张三,1");
+  SpreadsheetText plain(plainFile);
+  EXPECT_EQ(gbkOf(plain, utf8("张三")), "张三");
+  SpreadsheetText gbkFile("张三,1");  // GBK is no valid UTF-8
+  EXPECT_EQ(gbkOf(gbkFile, "张三"), "张三");
+  SpreadsheetText ascii("name,1");
+  EXPECT_EQ(gbkOf(ascii, "name"), "name");
+}
+
+TEST(SpreadsheetText, CellWithoutAGbkFormHasNone) {
+  const std::string file = utf8("张三,1");
+  SpreadsheetText utf8File(file);
+  EXPECT_EQ(gbkOf(utf8File, "a\xF0\x9F\x98\x80" + utf8("张")), std::nullopt);
+  EXPECT_EQ(gbkOf(utf8File, "a\xFF"), std::nullopt) << "malformed UTF-8";
+  SpreadsheetText gbkFile("张三,1");
+  EXPECT_EQ(gbkOf(gbkFile, "张\xFF"), std::nullopt) << "a byte that begins no GBK character";
+  EXPECT_EQ(gbkOf(gbkFile, "\xD7\xFA"), std::nullopt) << "a code that is no character";
+  EXPECT_EQ(gbkOf(gbkFile, "\x80"), "\x80") << "the euro sign";
 }
 
 struct ImportCase {
