@@ -31,6 +31,13 @@ class GbkTable {
     return pairs_[(lead - 0x81) * kTrails + trailIndex(trail)];
   }
 
+  // Calls `visit` with the form of every code that the table holds.
+  template <typename Visit>
+  void forEachForm(Visit visit) const {
+    for (const Form& form : singles_) visit(form);
+    for (const Form& form : pairs_) visit(form);
+  }
+
   static bool isLead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
   static bool isTrail(unsigned char byte) {
     return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;

@@ -1,10 +1,9 @@
 #include "charset/unicode_to_gbk_table.h"
 
-#include <memory>
-#include <string>
-
 #include <iconv.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "charset/gbk_table.h"
@@ -14,7 +13,9 @@ namespace {
 
 // The code point of the UTF-8 character `form` (one to three bytes).
 uint32_t codePointOf(const GbkTable::Form& form) {
-  const auto byte = [&form](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(form.bytes[i])); };
+  const auto byte = [&form](int i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(form.bytes[i]));
+  };
   switch (form.size) {
     case 1: return byte(0);
     case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
@@ -45,14 +46,7 @@ bool UnicodeToGbkTable::fill() {
     characters += '\n';
     codePoints.push_back(codePointOf(form));
   };
-  for (int byte = 0x80; byte <= 0xFF; ++byte) add(gbk->single(static_cast<unsigned char>(byte)));
-  for (int lead = 0x81; lead <= 0xFE; ++lead) {
-    for (int trail = 0x40; trail <= 0xFE; ++trail) {
-      if (GbkTable::isTrail(static_cast<unsigned char>(trail))) {
-        add(gbk->pair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)));
-      }
-    }
-  }
+  gbk->forEachForm(add);
   iconv_t cd = ::iconv_open("GBK", "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   std::string answers(characters.size() * 2, '\0');

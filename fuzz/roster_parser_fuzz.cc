@@ -1,5 +1,6 @@
-// Any bytes, cut into pieces anywhere: the reader never crashes, and what it
-// reads comes back the same after one more write and read.
+// Any bytes, cut into pieces anywhere: the reader never crashes, what it
+// reads comes back the same after one more write and read, and it says that
+// the text was in the saved form exactly when it was.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!read || !parser.finish()) return 0;
 
   const std::string first = canonical(list);
+  if (parser.canonical() != (first == text)) std::abort();
   qingwu::StudentList again;
   qingwu::RosterParser reparser(again);
   if (!reparser.feed(first) || !reparser.finish() || canonical(again) != first) std::abort();

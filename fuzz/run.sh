@@ -3,14 +3,14 @@
 # corpus. A crash, a leak, a hang or a broken invariant fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${QINGWU_FUZZ_SECONDS:-60}
+seconds=${QINGWU_FUZZ_SECONDS:-45}
 
 cmake --preset fuzz
 cmake --build --preset fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in roster_parser_fuzz:roster session_fuzz:session; do
+for target in roster_parser_fuzz:roster session_fuzz:session charset_fuzz:charset import_fuzz:import; do
   name=${target%%:*}
   corpus="$work/${target##*:}"
   cp -r "fuzz/corpus/${target##*:}" "$corpus"

@@ -18,7 +18,8 @@ inline char* writeDecimal(char* out, int32_t value) {
 
 class Decimal {
  public:
-  explicit Decimal(int32_t value) : size_(static_cast<size_t>(writeDecimal(digits_, value) - digits_)) {}
+  explicit Decimal(int32_t value)
+      : size_(static_cast<size_t>(writeDecimal(digits_, value) - digits_)) {}
 
   std::string_view view() const { return std::string_view(digits_, size_); }
 

@@ -69,7 +69,9 @@ void execProgram(const WorkDir& dir, const RunOptions& options) {
   if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
   // The program starts as from a shell at a terminal, whatever the test
   // runner ignores or holds back.
-  for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP}) std::signal(signal, SIG_DFL);
+  for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP}) {
+    std::signal(signal, SIG_DFL);
+  }
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -92,6 +92,11 @@ class RosterFileTest : public testing::Test {
   RosterStatus resave(RosterFile& roster) {
     return command(roster, [](StudentList&) {});
   }
+  // The start of a command: the lock, then the roster loaded under it.
+  void startCommand(RosterFile& roster, RosterLock* lock, StudentList* list) {
+    ASSERT_TRUE(roster.lock(lock, {}).ok());
+    ASSERT_TRUE(roster.load(*lock, *list).ok());
+  }
 
   std::string dir_;
   std::string path_;
@@ -148,9 +153,8 @@ TEST_F(RosterFileTest, FileChangedInPlaceAfterTheLoadIsComparedAfterAll) {
   write(kRoster);
   RosterFile roster(path_);
   RosterLock lock;
-  ASSERT_TRUE(roster.lock(&lock, {}).ok());
   StudentList list;
-  ASSERT_TRUE(roster.load(lock, list).ok());
+  startCommand(roster, &lock, &list);
   std::ofstream(path_, std::ios::app) << "王五\t5\t女\t1\t2\n\n";
   ASSERT_TRUE(roster.save(lock, list).ok());
   EXPECT_EQ(read(), kRoster);
@@ -308,9 +312,8 @@ TEST_F(RosterFileTest, RosterReplacedDuringACommandIsNotOverwritten) {
   write(kRoster);
   RosterFile roster(path_);
   RosterLock lock;
-  ASSERT_TRUE(roster.lock(&lock, {}).ok());
   StudentList list;
-  ASSERT_TRUE(roster.load(lock, list).ok());
+  startCommand(roster, &lock, &list);
   writeFile(dir_ + "/other", kOther);
   fs::rename(dir_ + "/other", path_);
   EXPECT_TRUE(roster.save(lock, list).ok()) << "nothing to save: nothing is lost";
@@ -325,9 +328,8 @@ TEST_F(RosterFileTest, LinkSwappedInDuringACommandIsNotFollowed) {
   writeFile(target, "alias ls='ls -F'\n");
   RosterFile roster(path_);
   RosterLock lock;
-  ASSERT_TRUE(roster.lock(&lock, {}).ok());
   StudentList list;
-  ASSERT_TRUE(roster.load(lock, list).ok());
+  startCommand(roster, &lock, &list);
   fs::remove(path_);
   fs::create_symlink("bashrc", path_);
   addRecord(list, "甲", 1);
