@@ -9,27 +9,16 @@
 #include <string_view>
 
 #include "roster/roster_format.h"
+#include "roster/saved_form.h"
 #include "spreadsheet/roster_import.h"
-
-namespace {
-
-std::string savedForm(const qingwu::StudentList& list) {
-  std::string out;
-  for (const qingwu::Student* r = list.first(); r != nullptr; r = r->next()) {
-    qingwu::appendRecord(out, *r);
-  }
-  return out;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qingwu::ImportedRecords imported;
   qingwu::importRecords(std::string_view(reinterpret_cast<const char*>(data), size), &imported);
   if (imported.badRowCount > 0) return 0;
-  const std::string saved = savedForm(imported.records);
+  const std::string saved = qingwu::SavedForm::of(imported.records);
   qingwu::StudentList again;
   qingwu::RosterParser parser(again);
-  if (!parser.feed(saved) || !parser.finish() || savedForm(again) != saved) std::abort();
+  if (!parser.feed(saved) || !parser.finish() || qingwu::SavedForm::of(again) != saved) std::abort();
   return 0;
 }

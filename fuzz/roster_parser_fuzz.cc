@@ -9,18 +9,7 @@
 #include <string_view>
 
 #include "roster/roster_format.h"
-
-namespace {
-
-std::string canonical(const qingwu::StudentList& list) {
-  std::string out;
-  for (const qingwu::Student* r = list.first(); r != nullptr; r = r->next()) {
-    qingwu::appendRecord(out, *r);
-  }
-  return out;
-}
-
-}  // namespace
+#include "roster/saved_form.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -35,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!read || !parser.finish()) return 0;
 
-  const std::string first = canonical(list);
+  const std::string first = qingwu::SavedForm::of(list);
   if (parser.canonical() != (first == text)) std::abort();
   qingwu::StudentList again;
   qingwu::RosterParser reparser(again);
-  if (!reparser.feed(first) || !reparser.finish() || canonical(again) != first) std::abort();
+  if (!reparser.feed(first) || !reparser.finish() || qingwu::SavedForm::of(again) != first) std::abort();
   return 0;
 }

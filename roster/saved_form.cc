@@ -19,6 +19,13 @@ std::string_view SavedForm::next() {
   return std::string_view(block_.data(), used);
 }
 
+std::string SavedForm::of(const StudentList& list) {
+  std::string whole;
+  SavedForm form(list);
+  for (std::string_view block = form.next(); !block.empty(); block = form.next()) whole += block;
+  return whole;
+}
+
 uint64_t SavedForm::sizeOf(const StudentList& list) {
   uint64_t size = 0;
   for (const Student* r = list.first(); r != nullptr; r = r->next()) {

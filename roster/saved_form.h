@@ -24,6 +24,9 @@ class SavedForm {
   // The number of bytes of the whole saved form of `list`.
   static uint64_t sizeOf(const StudentList& list);
 
+  // The whole saved form of `list` at once, for what holds it anyway.
+  static std::string of(const StudentList& list);
+
  private:
   const Student* record_;
   std::string block_;

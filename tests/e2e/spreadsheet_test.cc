@@ -13,6 +13,7 @@
 #include "e2e/screens.h"
 #include "e2e/step_run.h"
 #include "roster/roster_format.h"
+#include "roster/saved_form.h"
 
 namespace qingwu::test {
 namespace {
@@ -37,9 +38,7 @@ std::string savedForm(const std::string& text) {
   StudentList list;
   RosterParser parser(list);
   EXPECT_TRUE(parser.feed(text) && parser.finish());
-  std::string saved;
-  for (const Student* r = list.first(); r != nullptr; r = r->next()) appendRecord(saved, *r);
-  return saved;
+  return SavedForm::of(list);
 }
 
 const std::string kHeader = "\xEF\xBB\xBF" + utf8("姓名,学号,性别,宿舍号,出生日期\r\n");

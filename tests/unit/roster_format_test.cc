@@ -5,14 +5,12 @@
 #include <climits>
 #include <string>
 
+#include "roster/saved_form.h"
+
 namespace qingwu {
 namespace {
 
-std::string formatList(const StudentList& list) {
-  std::string out;
-  for (const Student* r = list.first(); r != nullptr; r = r->next()) appendRecord(out, *r);
-  return out;
-}
+std::string formatList(const StudentList& list) { return SavedForm::of(list); }
 
 // Parses `text` and returns the canonical form of what was read.
 std::string reformat(const std::string& text) {

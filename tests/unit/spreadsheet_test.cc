@@ -5,6 +5,7 @@
 
 #include "charset/charset_converter.h"
 #include "roster/roster_format.h"
+#include "roster/saved_form.h"
 #include "spreadsheet/csv_field.h"
 #include "spreadsheet/csv_rows.h"
 #include "spreadsheet/roster_csv.h"
@@ -151,10 +152,7 @@ class Import : public testing::TestWithParam<ImportCase> {};
 TEST_P(Import, FollowsTheRules) {
   ImportedRecords imported;
   importRecords(GetParam().file, &imported);
-  std::string saved;
-  for (const Student* r = imported.records.first(); r != nullptr; r = r->next()) {
-    appendRecord(saved, *r);
-  }
+  const std::string saved = SavedForm::of(imported.records);
   std::vector<std::pair<uint64_t, std::string>> bad;
   for (const BadRow& row : imported.badRows) bad.emplace_back(row.row, row.reason);
   EXPECT_EQ(bad, GetParam().badRows);
