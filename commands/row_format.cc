@@ -14,16 +14,6 @@ constexpr size_t kSexWidth = 8;
 constexpr size_t kDormWidth = 10;
 constexpr size_t kBirthWidth = 10;
 
-char* padded(char* out, std::string_view text, size_t width) {
-  if (!text.empty()) std::memcpy(out, text.data(), text.size());
-  out += text.size();
-  if (text.size() < width) {
-    std::memset(out, ' ', width - text.size());
-    out += width - text.size();
-  }
-  return out;
-}
-
 char* paddedNumber(char* out, int32_t value, size_t width) {
   char* end = writeDecimal(out, value);
   const size_t size = static_cast<size_t>(end - out);
@@ -33,6 +23,16 @@ char* paddedNumber(char* out, int32_t value, size_t width) {
 }
 
 }  // namespace
+
+char* formatPadded(char* out, std::string_view text, size_t width) {
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  out += text.size();
+  if (text.size() < width) {
+    std::memset(out, ' ', width - text.size());
+    out += width - text.size();
+  }
+  return out;
+}
 
 size_t longestRow(const Student& record) {
   return std::max(record.name().size(), kNameWidth) + std::max(kNumberWidth, kLongestDecimal) +
@@ -48,9 +48,9 @@ char* formatRowPrefix(char* out, int number) {
 }
 
 char* formatRow(char* out, const Student& record) {
-  out = padded(out, record.name(), kNameWidth);
+  out = formatPadded(out, record.name(), kNameWidth);
   out = paddedNumber(out, record.number(), kNumberWidth);
-  out = padded(out, record.sex(), kSexWidth);
+  out = formatPadded(out, record.sex(), kSexWidth);
   out = paddedNumber(out, record.dorm(), kDormWidth);
   out = paddedNumber(out, record.birth(), kBirthWidth);
   *out++ = '\n';

@@ -5,6 +5,7 @@
 // written whole and pushes the rest of the row to the right.
 
 #include <cstddef>
+#include <string_view>
 
 #include "roster/decimal.h"
 #include "roster/student.h"
@@ -19,6 +20,8 @@ inline constexpr size_t kLongestRowPrefix = 3 + kLongestDecimal + 4;
 size_t longestRow(const Student& record);
 
 // Write at `out`, which has room for what they write, and return its end.
+// `text` left-aligned in `width` bytes, whole when it is as wide or wider.
+char* formatPadded(char* out, std::string_view text, size_t width);
 char* formatRowPrefix(char* out, int number);
 char* formatRow(char* out, const Student& record);
 

@@ -1,6 +1,5 @@
 #include "commands/table_lines.h"
 
-#include "commands/padded_field.h"
 #include "commands/row_format.h"
 
 namespace qingwu {
@@ -9,9 +8,12 @@ namespace {
 constexpr const char* kHeadings[] = {"·序号·",   " ·姓名·",    " ·学号·",
                                      "·性别·",   "·宿舍号·", "·出生日期·"};
 
-void writeHeadings(std::ostream& out, const int (&widths)[6]) {
-  for (int i = 0; i < 6; ++i) writePadded(out, kHeadings[i], widths[i]);
-  out << '\n';
+void writeHeadings(std::ostream& out, const size_t (&widths)[6]) {
+  char line[128];  // six headings of 12 bytes at most, in fields of 15 at most
+  char* end = line;
+  for (int i = 0; i < 6; ++i) end = formatPadded(end, kHeadings[i], widths[i]);
+  *end++ = '\n';
+  out.write(line, end - line);
 }
 
 }  // namespace

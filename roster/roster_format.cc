@@ -299,10 +299,4 @@ char* writeRecord(char* out, const Student& record) {
   return out;
 }
 
-void appendRecord(std::string& out, const Student& record) {
-  const size_t start = out.size();
-  out.resize(start + longestRecord(record));
-  out.resize(static_cast<size_t>(writeRecord(out.data() + start, record) - out.data()));
-}
-
 }  // namespace qingwu

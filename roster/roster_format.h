@@ -99,7 +99,4 @@ inline size_t longestRecord(const Student& record) {
 // longestRecord() bytes, and returns the end of it.
 char* writeRecord(char* out, const Student& record);
 
-// Appends one record in the form `save` writes.
-void appendRecord(std::string& out, const Student& record);
-
 }  // namespace qingwu

@@ -127,10 +127,9 @@ class Importer : public CsvCells {
       cells_[field] = checkText(value, text_, field == kName ? &name_ : &sex_);
       return;
     }
-    bool saved = false;
-    cells_[field] = value.empty()                                      ? Cell::kEmpty
-                    : parseNumberField(value, &numbers_[field], &saved) ? Cell::kGood
-                                                                         : Cell::kNotANumber;
+    cells_[field] = value.empty()                               ? Cell::kEmpty
+                    : parseNumberField(value, &numbers_[field]) ? Cell::kGood
+                                                                 : Cell::kNotANumber;
   }
 
   // Matches the columns by name when the first row is a header row.

@@ -21,8 +21,9 @@ std::string reformat(const std::string& text) {
 }
 
 TEST(RosterFormat, RecordIsTabSeparatedWithAnEmptyLineAfter) {
-  std::string out;
-  appendRecord(out, Student("张三", 12, "男", 3, -5));
+  StudentList list;
+  list.linkAfter(list.head(), Student("张三", 12, "男", 3, -5));
+  const std::string out = SavedForm::of(list);
   EXPECT_EQ(out, "\xD5\xC5\xC8\xFD\t12\t\xC4\xD0\t3\t-5\n\n");
   EXPECT_EQ(out.size(), 17u);
 }

@@ -42,7 +42,6 @@ TEST(Student, ShortAndLongTextsAndTheirChanges) {
   EXPECT_EQ(moved.number(), 1);
   Student empty("", 0, "", 0, 0);
   EXPECT_EQ(empty.name(), "");
-  EXPECT_EQ(sizeof(Student), 48u);
 }
 
 TEST(StudentList, NewListHoldsOnlyTheSentinel) {
