@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "roster/deferred_signals.h"
-#include "roster/file_io.h"
+#include "files/deferred_signals.h"
+#include "files/file_io.h"
 
 namespace qingwu {
 namespace {

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <new>
 
-#include "roster/file_io.h"
+#include "files/file_io.h"
 #include "roster/in_place_rewrite.h"
-#include "roster/replacement_file.h"
+#include "files/replacement_file.h"
 #include "roster/roster_format.h"
-#include "roster/file_location.h"
+#include "files/file_location.h"
 #include "roster/saved_form.h"
 #include "roster/undo_file.h"
 
@@ -107,9 +107,8 @@ uint64_t unchangedPrefix(int fd, SavedForm& form, std::string_view* block) {
 
 RosterStatus RosterFile::ensureExists() const {
   FileLocation location;
-  RosterStatus located = locateFile(path_, &location);
   struct stat info;
-  if (!located.ok() || location.stat(&info) || errno != ENOENT) return {};
+  if (!locateFile(path_, &location) || location.stat(&info) || errno != ENOENT) return {};
   return createEmpty(location);
 }
 
@@ -118,8 +117,7 @@ RosterStatus RosterFile::lock(RosterLock* lock,
   bool waited = false;
   for (int attempt = 0; attempt < kMostLockAttempts; ++attempt) {
     FileLocation location;
-    RosterStatus located = locateFile(path_, &location);
-    if (!located.ok()) return located;
+    if (!locateFile(path_, &location)) return kOpenFailed;
     UniqueFd file = openForReading(location);
     if (!file.valid()) {
       if (errno != ENOENT) return kOpenFailed;
@@ -158,8 +156,7 @@ RosterStatus RosterFile::load(RosterLock& lock, StudentList& list) const {
 
 RosterStatus RosterFile::load(StudentList& list) const {
   FileLocation location;
-  RosterStatus located = locateFile(path_, &location);
-  if (!located.ok()) return located;
+  if (!locateFile(path_, &location)) return kOpenFailed;
   UniqueFd file = openForReading(location);
   struct stat info;
   if (!file.valid() || !isRegularFile(file.get(), &info)) return kOpenFailed;
@@ -182,7 +179,7 @@ RosterStatus RosterFile::save(RosterLock& lock, StudentList& list) {
 
   FileLocation location;
   struct stat named;
-  if (!locateFile(path_, &location).ok() || !location.stat(&named) ||
+  if (!locateFile(path_, &location) || !location.stat(&named) ||
       FileIdentity::of(named) != lock.identity()) {
     return kChangedElsewhere;
   }

@@ -9,8 +9,8 @@
 
 #include <sys/stat.h>
 
-#include "roster/file_identity.h"
-#include "roster/unique_fd.h"
+#include "files/file_identity.h"
+#include "files/unique_fd.h"
 
 namespace qingwu {
 

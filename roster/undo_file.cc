@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "roster/replacement_file.h"
+#include "files/replacement_file.h"
 
 namespace qingwu {
 

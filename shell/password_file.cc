@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "roster/file_io.h"
-#include "roster/replacement_file.h"
-#include "roster/unique_fd.h"
+#include "files/file_io.h"
+#include "files/replacement_file.h"
+#include "files/unique_fd.h"
 
 namespace qingwu {
 namespace {

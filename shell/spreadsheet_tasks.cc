@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include "commands/roster_messages.h"
-#include "roster/file_io.h"
+#include "files/file_io.h"
 #include "roster/roster_file.h"
-#include "roster/unique_fd.h"
+#include "files/unique_fd.h"
 #include "spreadsheet/csv_export.h"
 #include "spreadsheet/roster_import.h"
 

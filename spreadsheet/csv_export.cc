@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "roster/file_io.h"
-#include "roster/file_location.h"
-#include "roster/replacement_file.h"
+#include "files/file_io.h"
+#include "files/file_location.h"
+#include "files/replacement_file.h"
 #include "spreadsheet/roster_csv.h"
 
 namespace qingwu {
@@ -27,7 +27,7 @@ ExportResult exportToDescriptor(const StudentList& list, int fd) {
 
 ExportResult exportToFile(const StudentList& list, const std::string& path) {
   FileLocation location;
-  if (!locateFile(path, &location).ok()) return {kOpenFailed, 0};
+  if (!locateFile(path, &location)) return {kOpenFailed, 0};
   struct stat old;
   const bool exists = location.stat(&old);
   if (exists && !S_ISREG(old.st_mode)) return {kOpenFailed, 0};

@@ -1,4 +1,4 @@
-#include "roster/replacement_file.h"
+#include "files/replacement_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "roster/file_io.h"
+#include "files/file_io.h"
 
 namespace qingwu {
 namespace {

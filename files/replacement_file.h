@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "roster/deferred_signals.h"
-#include "roster/unique_fd.h"
+#include "files/deferred_signals.h"
+#include "files/unique_fd.h"
 
 namespace qingwu {
 

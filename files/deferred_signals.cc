@@ -1,4 +1,4 @@
-#include "roster/deferred_signals.h"
+#include "files/deferred_signals.h"
 
 #include <initializer_list>
 

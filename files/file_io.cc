@@ -1,4 +1,4 @@
-#include "roster/file_io.h"
+#include "files/file_io.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -13,8 +13,7 @@
 
 #include <string>
 
-#include "roster/roster_status.h"
-#include "roster/unique_fd.h"
+#include "files/unique_fd.h"
 
 namespace qingwu {
 
@@ -27,8 +26,8 @@ struct FileLocation {
 };
 
 // Follows `path` to the file it leads to. The file itself need not exist.
-// Fails with kOpenFailed for a link of another user, a chain of links that
-// does not end, or a directory that cannot be opened.
-RosterStatus locateFile(const std::string& path, FileLocation* location);
+// False, with errno set, for a link of another user (EPERM), a chain of
+// links that does not end, or a directory that cannot be opened.
+bool locateFile(const std::string& path, FileLocation* location);
 
 }  // namespace qingwu

@@ -1,4 +1,4 @@
-#include "roster/file_location.h"
+#include "files/file_location.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,6 @@ namespace qingwu {
 namespace {
 
 constexpr int kMostLinks = 40;  // as the kernel's own limit on a path
-
-constexpr RosterStatus kOpenFailed{RosterStatus::kOpenFailed, 0};
 
 bool linkIsTrusted(const struct stat& link) {
   return link.st_uid == ::geteuid() || link.st_uid == 0;
@@ -47,25 +45,28 @@ bool FileLocation::stat(struct stat* info) const {
   return ::fstatat(directory.get(), name.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-RosterStatus locateFile(const std::string& path, FileLocation* location) {
+bool locateFile(const std::string& path, FileLocation* location) {
   std::string directory;
   split(path, &directory, &location->name);
   location->directory = openDirectory(AT_FDCWD, directory);
   for (int links = 0; links <= kMostLinks; ++links) {
-    if (!location->directory.valid() || !usableName(location->name)) return kOpenFailed;
+    if (!location->directory.valid() || !usableName(location->name)) return false;
     struct stat info;
-    if (!location->stat(&info)) return errno == ENOENT ? RosterStatus{} : kOpenFailed;
-    if (!S_ISLNK(info.st_mode)) return {};
-    if (!linkIsTrusted(info)) return kOpenFailed;
+    if (!location->stat(&info)) return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode)) return true;
+    if (!linkIsTrusted(info)) {
+      errno = EPERM;
+      return false;
+    }
 
     char target[PATH_MAX];
     const ssize_t size =
         ::readlinkat(location->directory.get(), location->name.c_str(), target, sizeof target);
-    if (size <= 0 || static_cast<size_t>(size) >= sizeof target) return kOpenFailed;
+    if (size <= 0 || static_cast<size_t>(size) >= sizeof target) return false;
     split(std::string(target, static_cast<size_t>(size)), &directory, &location->name);
     location->directory = openDirectory(location->directory.get(), directory);
   }
-  return kOpenFailed;
+  return false;
 }
 
 }  // namespace qingwu
