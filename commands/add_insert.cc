@@ -22,6 +22,7 @@ Student* nodeBeforeRow(StudentList& list, int position) {
 
 void placeAtChosenRow(Session& session, Student&& record) {
   display(session, 2);
+  if (session.failed()) return;
   session.out() << kHyphenLine << "请选择插入位置：";
   std::optional<char> answer = readChoice(session.in());
   int position = answer ? *answer - '0' : 0;
@@ -33,8 +34,7 @@ void placeAtChosenRow(Session& session, Student&& record) {
 }  // namespace
 
 void add(Session& session) {
-  session.load();
-  insert(session, 3);
+  if (session.load()) insert(session, 3);
 }
 
 void insert(Session& session, int mode) {
@@ -45,8 +45,7 @@ void insert(Session& session, int mode) {
     out << "是否清空原来数据 0.是的\t1.否，增加信息\t\t3.返回 ";
     answer = readChoice(in);
     if (answer == '1') {
-      session.load();
-      insert(session, 0);
+      if (session.load()) insert(session, 0);
       return;
     }
     if (answer != '0') return;
@@ -59,6 +58,7 @@ void insert(Session& session, int mode) {
     if (!(in >> record)) break;
     if (mode == 3) {
       placeAtChosenRow(session, std::move(record));
+      if (session.failed()) return;
     } else {
       session.list().linkAfter(session.list().head(), std::move(record));
     }

@@ -6,7 +6,7 @@
 namespace qingwu {
 
 void display(Session& session, int mode) {
-  if (mode == 1) session.load();
+  if (mode == 1 && !session.load()) return;
   writeTable(session.out(), session.list());
   pause(session.in());
   session.save();

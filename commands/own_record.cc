@@ -26,7 +26,7 @@ void writeCard(std::ostream& out, const Student& record) {
 
 void showOwnRecord(Session& session, const std::optional<std::string>& name,
                    const std::optional<std::string>& numberText) {
-  session.load();
+  if (!session.load()) return;
   const Student* record = nullptr;
   if (name && numberText) {
     record = findOwnRecord(session.list(), *name, leadingDigits(*numberText));

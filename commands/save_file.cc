@@ -3,8 +3,7 @@
 namespace qingwu {
 
 void saveFile(Session& session) {
-  session.load();
-  session.save();
+  if (!session.load() || !session.save()) return;
   session.out() << "文件写入成功\n";
 }
 

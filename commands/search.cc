@@ -63,7 +63,7 @@ void searchByNumber(Session& session, int mode) {
 }
 
 void search(Session& session, int mode) {
-  session.load();
+  if (!session.load()) return;
   std::optional<char> answer = '0';
   while (answer == '0') {
     session.out() << "选择查找方式：\t1.姓名\t 2.学号\t  0.返回";
@@ -85,12 +85,12 @@ void search(Session& session, int mode) {
 
 void deleteStudent(Session& session) {
   search(session, kDeleteMode);
-  session.save();
+  if (!session.failed()) session.save();
 }
 
 void modifyStudent(Session& session) {
   search(session, kModifyMode);
-  session.save();
+  if (!session.failed()) session.save();
 }
 
 }  // namespace qingwu

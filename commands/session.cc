@@ -8,20 +8,21 @@ Session::Session(Console& console, RosterFile& roster) : console_(console), rost
   check(roster_.ensureExists());
 }
 
-void Session::lockRoster() {
-  check(roster_.lock(&lock_, [this] { writeRosterBusy(out()); }));
+bool Session::lockRoster() {
+  return check(roster_.lock(&lock_, [this] { writeRosterBusy(out()); }));
 }
 
-void Session::load() {
-  check(lock_.held() ? roster_.load(lock_, list_) : roster_.load(list_));
+bool Session::load() {
+  return check(lock_.held() ? roster_.load(lock_, list_) : roster_.load(list_));
 }
 
-void Session::save() { check(roster_.save(lock_, list_)); }
+bool Session::save() { return check(roster_.save(lock_, list_)); }
 
-void Session::check(const RosterStatus& status) {
-  if (status.ok()) return;
+bool Session::check(const RosterStatus& status) {
+  if (status.ok()) return true;
   writeRosterFailure(out(), status);
-  console_.endProcess(1);
+  failed_ = true;
+  return false;
 }
 
 }  // namespace qingwu

@@ -14,7 +14,8 @@ namespace qingwu {
 
 class Session {
  public:
-  // Creates the roster file when it is missing; the list stays empty.
+  // Creates the roster file when it is missing (failed() tells whether that
+  // went wrong); the list stays empty.
   // REQUIRES: `roster` outlives the session.
   Session(Console& console, RosterFile& roster);
   Session(const Session&) = delete;
@@ -27,21 +28,26 @@ class Session {
 
   // Takes the roster for a teacher command, until the session ends. While
   // another session holds it, says so once and waits.
-  void lockRoster();
+  bool lockRoster();
 
   // Load the roster file into the list, or write the list to it. A failure
-  // is reported on the console and ends the process with status 1.
+  // is reported on the console and returns false; the dialog then ends at
+  // once, and failed() stays true for the shell to decide what follows.
   // REQUIRES for save(): lockRoster() was called.
-  void load();
-  void save();
+  [[nodiscard]] bool load();
+  bool save();
+
+  // Whether a roster operation of this session has failed (and was said).
+  bool failed() const { return failed_; }
 
  private:
-  void check(const RosterStatus& status);
+  bool check(const RosterStatus& status);
 
   Console& console_;
   RosterFile& roster_;
   RosterLock lock_;
   StudentList list_;
+  bool failed_ = false;
 };
 
 }  // namespace qingwu

@@ -9,6 +9,7 @@ namespace qingwu {
 namespace {
 
 constexpr const char* kClearScreen = "\x1b[H\x1b[2J";
+constexpr const char* kClearScreenAndScrollback = "\x1b[H\x1b[2J\x1b[3J";
 
 }  // namespace
 
@@ -20,17 +21,34 @@ Console::Console(TerminalStreams& terminal)
 }
 
 void Console::clearScreen() {
+  const char* clear = eraseScrollback_ ? kClearScreenAndScrollback : kClearScreen;
   if (terminal_ != nullptr) {
-    terminal_->writeControl(kClearScreen);
+    terminal_->writeControl(clear);
   } else {
-    out_ << kClearScreen;
+    out_ << clear;
   }
+}
+
+void Console::setIdleLimit(int seconds) {
+  if (terminal_ == nullptr) return;
+  idleMilliseconds_ = seconds * 1000;
+  terminal_->setIdleLimit(idleMilliseconds_);
+}
+
+void Console::suspendIdleLimit(bool suspended) {
+  if (terminal_ != nullptr) terminal_->setIdleLimit(suspended ? -1 : idleMilliseconds_);
+}
+
+bool Console::idledOut() const { return terminal_ != nullptr && terminal_->idledOut(); }
+
+void Console::resumeAfterIdle() {
+  if (terminal_ != nullptr) terminal_->resumeAfterIdle();
 }
 
 Secret Console::readHidden(const std::function<std::optional<std::string>()>& read) {
   out_.flush();
   if (terminal_ == nullptr) return {read(), true};
-  EchoGuard hidden = terminal_->hideTyping();
+  TerminalMode hidden = terminal_->hideTyping();
   const uint64_t start = terminal_->inputPosition();
   Secret secret{read(), true};
   secret.exact = !terminal_->replacedBetween(start, terminal_->inputPosition());
@@ -57,12 +75,6 @@ void Console::delayNextLogin() {
   if (terminal_ != nullptr && terminal_->inputIsTerminal()) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
   }
-}
-
-void Console::endProcess(int status) {
-  out_.flush();
-  if (end_) end_(status);
-  std::exit(status);
 }
 
 }  // namespace qingwu

@@ -44,20 +44,34 @@ class Console {
   // as login(1) waits. From a pipe there is no wait.
   void delayNextLogin();
 
-  // Flushes the output and ends the process with `status`.
-  [[noreturn]] void endProcess(int status);
+  // The kiosk's screen: clearing it erases the terminal's scrollback too,
+  // so that nobody can scroll back to what the last person saw.
+  void eraseScrollbackOnClear() { eraseScrollback_ = true; }
 
-  // Replaces how the process ends, for a harness that must keep running.
-  // The replacement must not return.
-  void setProcessEnd(std::function<void(int)> end) { end_ = std::move(end); }
+  // With a limit, input that does not come for `seconds` ends the input, as
+  // at the end of a file; only a terminal has one. idledOut() tells such an
+  // end from a real one, and resumeAfterIdle() takes input again.
+  void setIdleLimit(int seconds);
+  bool idledOut() const;
+  void resumeAfterIdle();
+  // Runs `read` with no idle limit: the login screen may wait for ever.
+  template <typename Read>
+  auto withoutIdleLimit(Read read) {
+    suspendIdleLimit(true);
+    auto answer = read();
+    suspendIdleLimit(false);
+    return answer;
+  }
 
  private:
   Secret readHidden(const std::function<std::optional<std::string>()>& read);
+  void suspendIdleLimit(bool suspended);
 
   std::istream& in_;
   std::ostream& out_;
   TerminalStreams* terminal_ = nullptr;
-  std::function<void(int)> end_;
+  bool eraseScrollback_ = false;
+  int idleMilliseconds_ = -1;
 };
 
 }  // namespace qingwu

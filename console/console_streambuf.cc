@@ -1,5 +1,6 @@
 #include "console/console_streambuf.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,11 +110,27 @@ int ConsoleInBuf::sync() {
   return 0;
 }
 
+ssize_t ConsoleInBuf::readSome() {
+  for (;;) {
+    if (idleLimit_ >= 0) {
+      struct pollfd input = {fd_, POLLIN, 0};
+      const int ready = ::poll(&input, 1, idleLimit_);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        idledOut_ = true;
+        return 0;
+      }
+    }
+    const ssize_t got = ::read(fd_, raw_.data(), raw_.size());
+    if (got < 0 && errno == EINTR) continue;
+    return got;
+  }
+}
+
 ConsoleInBuf::int_type ConsoleInBuf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   for (;;) {
-    ssize_t got = ::read(fd_, raw_.data(), raw_.size());
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = readSome();
     const bool ended = got <= 0;
     if (fromTerminal_ == nullptr) {
       if (ended) return traits_type::eof();

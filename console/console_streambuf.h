@@ -59,6 +59,13 @@ class ConsoleInBuf : public std::streambuf {
   // Whether a character with no GBK form was replaced in [from, to).
   bool replacedBetween(uint64_t from, uint64_t to) const;
 
+  // With a limit (in milliseconds, negative for none), a read that waits
+  // longer for input ends the input as the end of a file would, and
+  // idledOut() tells it apart from a real end until clearIdle().
+  void setIdleLimit(int milliseconds) { idleLimit_ = milliseconds; }
+  bool idledOut() const { return idledOut_; }
+  void clearIdle() { idledOut_ = false; }
+
  protected:
   int_type underflow() override;
   // Drops what was read from the descriptor but not taken yet: typed-ahead
@@ -70,6 +77,8 @@ class ConsoleInBuf : public std::streambuf {
 
   // Makes `size` bytes at `bytes` the next to be taken.
   void show(char* bytes, size_t size);
+  // Reads from the descriptor, or gives 0 when the idle limit ran out.
+  ssize_t readSome();
 
   int fd_;
   CharsetConverter* fromTerminal_;
@@ -80,6 +89,8 @@ class ConsoleInBuf : public std::streambuf {
   uint64_t shownStart_ = 0;            // the position of the get area's start
   std::deque<uint64_t> replacements_;  // positions of replaced characters
   std::vector<size_t> replacedHere_;
+  int idleLimit_ = -1;
+  bool idledOut_ = false;
 };
 
 }  // namespace qingwu

@@ -26,10 +26,11 @@ std::unique_ptr<CharsetConverter> converterIf(bool wanted, const char* to,
 TerminalStreams::TerminalStreams(int inputFd, int outputFd, int errorFd)
     : inputFd_(inputFd),
       inputIsTerminal_(::isatty(inputFd) == 1),
+      outputIsTerminal_(::isatty(outputFd) == 1),
       toTerminal_(converterIf(localeIsUtf8(), "UTF-8", "GBK")),
       toTerminalErr_(converterIf(toTerminal_ != nullptr, "UTF-8", "GBK")),
       fromTerminal_(converterIf(toTerminal_ != nullptr, "GBK", "UTF-8")),
-      outBuf_(outputFd, toTerminal_.get(), ::isatty(outputFd) == 1),
+      outBuf_(outputFd, toTerminal_.get(), outputIsTerminal_),
       errBuf_(errorFd, toTerminalErr_.get(), ::isatty(errorFd) == 1),
       inBuf_(inputFd, fromTerminal_.get()),
       out_(&outBuf_),
@@ -45,10 +46,20 @@ TerminalStreams::~TerminalStreams() {
 
 void TerminalStreams::writeControl(std::string_view control) { outBuf_.writeControl(control); }
 
-EchoGuard TerminalStreams::hideTyping() {
-  EchoGuard guard(inputFd_);
+TerminalMode TerminalStreams::hideTyping() {
+  TerminalMode guard(inputFd_, TerminalMode::Change::kHideTyping);
   if (guard.active()) in_.sync();
   return guard;
+}
+
+TerminalMode TerminalStreams::keysCannotEndTheProgram() {
+  return TerminalMode(inputFd_, TerminalMode::Change::kKiosk);
+}
+
+void TerminalStreams::resumeAfterIdle() {
+  if (!inBuf_.idledOut()) return;
+  inBuf_.clearIdle();
+  in_.clear();
 }
 
 std::string TerminalStreams::toGbk(std::string_view text) {

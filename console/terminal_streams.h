@@ -12,7 +12,7 @@
 
 #include "charset/charset_converter.h"
 #include "console/console_streambuf.h"
-#include "console/echo_guard.h"
+#include "console/terminal_mode.h"
 
 namespace qingwu {
 
@@ -32,12 +32,22 @@ class TerminalStreams {
   std::ostream& err() { return err_; }
 
   bool inputIsTerminal() const { return inputIsTerminal_; }
+  bool outputIsTerminal() const { return outputIsTerminal_; }
 
   // Writes one of the program's escape sequences to the output.
   void writeControl(std::string_view control);
 
   // Echo off at a terminal, and what was typed ahead of the prompt dropped.
-  [[nodiscard]] EchoGuard hideTyping();
+  [[nodiscard]] TerminalMode hideTyping();
+  // The kiosk's keyboard: no key raises a signal or ends the input.
+  [[nodiscard]] TerminalMode keysCannotEndTheProgram();
+
+  // A read from `in()` that waits longer than `milliseconds` (negative: no
+  // limit) ends the input; idledOut() tells that from a real end, and
+  // resumeAfterIdle() makes the stream readable again.
+  void setIdleLimit(int milliseconds) { inBuf_.setIdleLimit(milliseconds); }
+  bool idledOut() const { return inBuf_.idledOut(); }
+  void resumeAfterIdle();
 
   // How many bytes have been taken from `in()`, and whether a typed
   // character with no GBK form was replaced by '?' between two positions.
@@ -55,6 +65,7 @@ class TerminalStreams {
  private:
   int inputFd_;
   bool inputIsTerminal_;
+  bool outputIsTerminal_;
   std::unique_ptr<CharsetConverter> toTerminal_;
   std::unique_ptr<CharsetConverter> toTerminalErr_;
   std::unique_ptr<CharsetConverter> fromTerminal_;

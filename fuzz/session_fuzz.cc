@@ -19,10 +19,6 @@
 
 namespace {
 
-struct ProcessEnded {
-  int status;
-};
-
 const char kSeedRoster[] = "A\t1\tM\t1\t1\n\nB\t2\tF\t2\t2\n\nA\t3\tM\t3\t3\n\n";
 
 // The fuzzer reads and writes its corpus by relative paths, so the roster
@@ -49,13 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   std::ostringstream out;
   qingwu::Console console(in, out);
-  console.setProcessEnd([](int status) { throw ProcessEnded{status}; });
   const qingwu::PasswordSource password(std::string("1"), std::nullopt);
   qingwu::RosterFile roster(rosterPath());
-  try {
-    qingwu::runLoginLoop(console, password, roster);
-  } catch (const ProcessEnded&) {
-  }
+  qingwu::runLoginLoop(console, password, roster);
 
   qingwu::StudentList list;
   if (!roster.load(list).ok()) std::abort();

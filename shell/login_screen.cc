@@ -28,8 +28,9 @@ void sayTheLoginIsClosed(Console& console) {
 
 // A typed word that is not exactly what was typed (a character with no GBK
 // form became '?') is never the password.
-bool teacherLogsIn(Console& console, const TeacherPassword& password) {
-  console.out() << "请输入密码：";
+bool teacherPasswordTyped(Console& console, const TeacherPassword& password,
+                          const char* prompt) {
+  console.out() << prompt;
   Secret typed = console.readHiddenWord();
   const bool right = typed.text && typed.exact && password.matches(*typed.text);
   if (typed.text) ::explicit_bzero(typed.text->data(), typed.text->size());
@@ -37,29 +38,44 @@ bool teacherLogsIn(Console& console, const TeacherPassword& password) {
   return right;
 }
 
+// A roster failure ends the program, but a classroom terminal shows the
+// login screen again once the message has been read.
+LoginOutcome afterRosterFailure(Console& console, LoginRoad road) {
+  if (road == LoginRoad::kOrdinary) return LoginOutcome::kRosterFailed;
+  pause(console.in());
+  return LoginOutcome::kShowAgain;
+}
+
 }  // namespace
 
 LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
-                         RosterFile& roster) {
+                         RosterFile& roster, LoginRoad road) {
+  // Input that paused too long ended the last dialog as if it had ended.
+  console.resumeAfterIdle();
   console.clearScreen();
   console.out() << kBanner << "请选择:";
-  std::optional<char> choice = readChoice(console.in());
+  std::optional<char> choice = console.withoutIdleLimit([&] { return readChoice(console.in()); });
   if (!choice) return LoginOutcome::kQuit;
   switch (*choice) {
     case '0':
+      if (road == LoginRoad::kKiosk &&
+          !teacherPasswordTyped(console, passwords.current(), "请输入教师密码：")) {
+        break;
+      }
       console.out() << "请按任意键退出";
       return LoginOutcome::kQuit;
     case '1': {
       TeacherPassword password = passwords.current();
       if (!password.configured()) {
         sayTheLoginIsClosed(console);
-      } else if (teacherLogsIn(console, password)) {
-        teacherMenu(console, roster);
+      } else if (teacherPasswordTyped(console, password, "请输入密码：") &&
+                 !teacherMenu(console, roster)) {
+        return afterRosterFailure(console, road);
       }
       break;
     }
     case '2':
-      studentLogin(console, roster);
+      if (!studentLogin(console, roster)) return afterRosterFailure(console, road);
       break;
     default:
       break;
@@ -67,11 +83,14 @@ LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
   return LoginOutcome::kShowAgain;
 }
 
-int runLoginLoop(Console& console, const PasswordSource& passwords, RosterFile& roster) {
-  while (loginScreen(console, passwords, roster) == LoginOutcome::kShowAgain) {
-  }
+int runLoginLoop(Console& console, const PasswordSource& passwords, RosterFile& roster,
+                 LoginRoad road) {
+  LoginOutcome outcome;
+  do {
+    outcome = loginScreen(console, passwords, roster, road);
+  } while (outcome == LoginOutcome::kShowAgain);
   console.out().flush();
-  return 0;
+  return outcome == LoginOutcome::kRosterFailed ? 1 : 0;
 }
 
 }  // namespace qingwu

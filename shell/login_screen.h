@@ -7,16 +7,23 @@
 
 namespace qingwu {
 
-enum class LoginOutcome { kShowAgain, kQuit };
+enum class LoginOutcome { kShowAgain, kQuit, kRosterFailed };
+
+// How the login screen behaves: as a teacher's program, or as a classroom
+// terminal that only the teacher's password ends and that goes back to the
+// login screen after a roster failure or a pause of the input.
+enum class LoginRoad { kOrdinary, kKiosk };
 
 // One pass of the login screen: 1 asks for the teacher's password and runs
 // the teacher menu (or says that no password is set yet), 2 runs the student
-// lookup, 0 or the end of the input quits, and anything else returns at once.
+// lookup, 0 or the end of the input quits (in the kiosk, 0 asks for the
+// teacher's password first), and anything else returns at once.
 LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
-                         RosterFile& roster);
+                         RosterFile& roster, LoginRoad road = LoginRoad::kOrdinary);
 
-// Shows the login screen until the user quits; returns the exit status.
+// Shows the login screen until the user quits; returns the exit status: 0,
+// or 1 after a roster failure.
 int runLoginLoop(Console& console, const PasswordSource& passwords,
-                 RosterFile& roster);
+                 RosterFile& roster, LoginRoad road = LoginRoad::kOrdinary);
 
 }  // namespace qingwu

@@ -20,14 +20,41 @@
 
 namespace {
 
-int runInteractive(qingwu::TerminalStreams& streams) {
-  qingwu::Console console(streams);
+qingwu::PasswordSource teacherPasswords(qingwu::TerminalStreams& streams) {
   const char* setting = std::getenv(qingwu::kPasswordVariable);
   std::optional<std::string> gbkSetting;
   if (setting != nullptr) gbkSetting = streams.toGbkExactly(setting);
-  qingwu::PasswordSource passwords(gbkSetting, qingwu::PasswordFile::fromEnvironment());
+  return qingwu::PasswordSource(gbkSetting, qingwu::PasswordFile::fromEnvironment());
+}
+
+int runInteractive(qingwu::TerminalStreams& streams) {
+  qingwu::Console console(streams);
+  qingwu::PasswordSource passwords = teacherPasswords(streams);
   qingwu::RosterFile roster(qingwu::kRosterFileName);
   return qingwu::runLoginLoop(console, passwords, roster);
+}
+
+// The program left in front of a class: the keyboard cannot end it, only
+// the teacher's password at 0 does, and a pause of the input goes back to
+// the login screen with the screen and its scrollback cleared.
+int runKiosk(qingwu::TerminalStreams& streams, int idleSeconds) {
+  if (!streams.inputIsTerminal() || !streams.outputIsTerminal()) {
+    streams.err() << "qingwu: --kiosk 只能在终端上使用\n";
+    return 2;
+  }
+  qingwu::PasswordSource passwords = teacherPasswords(streams);
+  if (!passwords.current().configured()) {
+    streams.err() << "qingwu: --kiosk 需要先设置教师密码（qingwu --set-password）\n";
+    return 2;
+  }
+  qingwu::TerminalMode keys = streams.keysCannotEndTheProgram();
+  qingwu::Console console(streams);
+  console.eraseScrollbackOnClear();
+  console.setIdleLimit(idleSeconds);
+  qingwu::RosterFile roster(qingwu::kRosterFileName);
+  const int status = qingwu::runLoginLoop(console, passwords, roster, qingwu::LoginRoad::kKiosk);
+  streams.out().flush();
+  return status;
 }
 
 int run(qingwu::TerminalStreams& streams, int argc, char** argv) {
@@ -53,6 +80,8 @@ int run(qingwu::TerminalStreams& streams, int argc, char** argv) {
       return qingwu::importSpreadsheet(streams, options->file, options->replace);
     case qingwu::Options::Task::kExport:
       return qingwu::exportSpreadsheet(streams, options->file);
+    case qingwu::Options::Task::kKiosk:
+      return runKiosk(streams, options->idleSeconds);
     case qingwu::Options::Task::kInteractive:
       break;
   }

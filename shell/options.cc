@@ -2,10 +2,16 @@
 
 #include <getopt.h>
 
+#include <charconv>
+#include <cstring>
+
 namespace qingwu {
 namespace {
 
-enum LongOnly { kSetPassword = 256, kImport, kReplace, kExport };
+enum LongOnly { kSetPassword = 256, kImport, kReplace, kExport, kKiosk, kIdle };
+
+// The longest idle limit: a day, which a poll's milliseconds hold easily.
+constexpr int kMostIdleSeconds = 24 * 60 * 60;
 
 constexpr struct option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -14,8 +20,20 @@ constexpr struct option kLongOptions[] = {
     {"import", required_argument, nullptr, kImport},
     {"replace", no_argument, nullptr, kReplace},
     {"export", no_argument, nullptr, kExport},
+    {"kiosk", no_argument, nullptr, kKiosk},
+    {"idle", required_argument, nullptr, kIdle},
     {nullptr, 0, nullptr, 0},
 };
+
+// A whole number of seconds from 1 to a day, and nothing else.
+bool readIdleSeconds(const char* text, int* seconds) {
+  const char* end = text + std::strlen(text);
+  int value = 0;
+  const auto [stop, error] = std::from_chars(text, end, value);
+  if (error != std::errc() || stop != end || value < 1 || value > kMostIdleSeconds) return false;
+  *seconds = value;
+  return true;
+}
 
 // Sets the task unless another one was asked for already.
 bool pick(Options* options, Options::Task task) {
@@ -30,6 +48,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* wrong) {
   Options options;
   bool help = false;
   bool version = false;
+  bool idle = false;
   ::opterr = 0;  // the errors are reported in the program's own words
   ::optind = 1;
   for (int option; (option = ::getopt_long(argc, argv, ":hV", kLongOptions, nullptr)) != -1;) {
@@ -45,6 +64,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* wrong) {
         break;
       case kReplace: options.replace = true; break;
       case kExport: taken = pick(&options, Options::Task::kExport); break;
+      case kKiosk: taken = pick(&options, Options::Task::kKiosk); break;
+      case kIdle:
+        idle = true;
+        if (!readIdleSeconds(::optarg, &options.idleSeconds)) {
+          *wrong = std::string("--idle ") + ::optarg;
+          return std::nullopt;
+        }
+        break;
       default:  // unknown, ambiguous, or --import without its file
         taken = false;
         if (::optopt != 0 && ::optopt < 256 && typed[0] == '-' && typed[1] != '-') {
@@ -69,6 +96,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* wrong) {
     *wrong = "--replace";
     return std::nullopt;
   }
+  if (idle && options.task != Options::Task::kKiosk) {
+    *wrong = "--idle";
+    return std::nullopt;
+  }
   if (help) options.task = Options::Task::kHelp;
   else if (version) options.task = Options::Task::kVersion;
   return options;
@@ -87,6 +118,10 @@ void writeUsage(std::ostream& out) {
          "                         把 CSV 或制表符分隔的文件（UTF-8 或 GBK）中的记录\n"
          "                         加在名册之后；带 --replace 时取代原有的记录\n"
          "      --export [文件]    把名册写成 CSV（UTF-8）；不给文件或给 - 时写到标准输出\n"
+         "      --kiosk [--idle 秒数]\n"
+         "                         教室终端：键盘不能结束程序，0 要教师密码才退出；\n"
+         "                         无人按键 秒数（默认 120）后回到登录界面，清屏时连\n"
+         "                         回滚的内容一起清除\n"
          "导入和导出不要密码：能在 shell 中改写名册文件的人都能用。\n"
          "\n"
          "文件：\n"

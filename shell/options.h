@@ -9,11 +9,14 @@
 namespace qingwu {
 
 struct Options {
-  enum class Task { kInteractive, kHelp, kVersion, kSetPassword, kImport, kExport };
+  enum class Task { kInteractive, kKiosk, kHelp, kVersion, kSetPassword, kImport, kExport };
+
+  static constexpr int kDefaultIdleSeconds = 120;
 
   Task task = Task::kInteractive;
   std::string file;      // --import's file; --export's, where empty is standard output
   bool replace = false;  // --import ... --replace
+  int idleSeconds = kDefaultIdleSeconds;  // --kiosk ... --idle SECONDS
 };
 
 // Reads `argv`. On a wrong command line returns nothing and sets `wrong` to

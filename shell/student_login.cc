@@ -6,13 +6,15 @@
 
 namespace qingwu {
 
-void studentLogin(Console& console, RosterFile& roster) {
+bool studentLogin(Console& console, RosterFile& roster) {
   Session session(console, roster);
+  if (session.failed()) return false;
   console.out() << "\n\n请输入学号：";
   std::optional<std::string> numberText = readWord(console.in());
   console.out() << "请输入名字：";
   std::optional<std::string> name = readWord(console.in());
   showOwnRecord(session, name, numberText);
+  return !session.failed();
 }
 
 }  // namespace qingwu

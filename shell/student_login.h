@@ -5,7 +5,8 @@
 
 namespace qingwu {
 
-// A student types a number and a name and sees the matching record.
-void studentLogin(Console& console, RosterFile& roster);
+// A student types a number and a name and sees the matching record. False
+// when the roster could not be read (which was said).
+bool studentLogin(Console& console, RosterFile& roster);
 
 }  // namespace qingwu

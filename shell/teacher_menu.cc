@@ -41,21 +41,22 @@ constexpr MenuCommand kCommands[] = {
 
 }  // namespace
 
-void teacherMenu(Console& console, RosterFile& roster) {
+bool teacherMenu(Console& console, RosterFile& roster) {
   for (;;) {
     console.clearScreen();
     console.out() << kMenu;
     Session session(console, roster);
+    if (session.failed()) return false;
     std::optional<char> choice = readChoice(console.in());
     console.clearScreen();
-    if (!choice || *choice == '0') return;
+    if (!choice || *choice == '0') return true;
     const MenuCommand* command = nullptr;
     for (const MenuCommand& candidate : kCommands) {
       if (candidate.choice == *choice) command = &candidate;
     }
     if (command != nullptr) {
-      session.lockRoster();
-      command->run(session);
+      if (session.lockRoster()) command->run(session);
+      if (session.failed()) return false;
     } else {
       console.out() << "选择错误";
     }

@@ -6,8 +6,8 @@
 namespace qingwu {
 
 // The teacher's menu, pass after pass, each pass with a fresh, empty roster
-// list and at most one command. Returns when the teacher logs out with 0, or
-// when the input has ended.
-void teacherMenu(Console& console, RosterFile& roster);
+// list and at most one command. Returns true when the teacher logs out with
+// 0 or the input has ended, false after a roster failure (which was said).
+bool teacherMenu(Console& console, RosterFile& roster);
 
 }  // namespace qingwu

@@ -76,14 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"UnknownLong", {"--bogus"}, "", unknown("--bogus"), 2},
         OptionCase{"UnknownAfterAKnownOne", {"-V", "--bogus"}, "", unknown("--bogus"), 2},
         OptionCase{"Operand", {"roster.txt"}, "", unknown("roster.txt"), 2},
-        OptionCase{"OperandOfSetPassword", {"--set-password", "x"}, "", unknown("x"), 2}),
+        OptionCase{"OperandOfSetPassword", {"--set-password", "x"}, "", unknown("x"), 2},
+        OptionCase{"KioskNeedsATerminal", {"--kiosk"}, "", "qingwu: --kiosk 只能在终端上使用\n", 2},
+        OptionCase{"IdleNeedsTheKiosk", {"--idle", "5"}, "", unknown("--idle"), 2},
+        OptionCase{"IdleOfNoSeconds", {"--kiosk", "--idle", "0"}, "", unknown("--idle 0"), 2},
+        OptionCase{"IdleThatIsNoNumber", {"--kiosk", "--idle=5s"}, "", unknown("--idle 5s"), 2},
+        OptionCase{"KioskWithAnotherTask", {"--kiosk", "--export"}, "", unknown("--export"), 2}),
     [](const testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
 
 TEST(CommandLine, HelpSaysWhereTheFilesLive) {
   WorkDir dir;
   RunResult result = runProgram(dir, "", withArgs({"--help"}));
   for (const char* named : {"--set-password", "--version", "--import", "--export", "--replace",
-                            "Student.txt~",
+                            "--kiosk", "--idle", "Student.txt~",
                             "qingwu/teacher-password"}) {
     EXPECT_NE(result.out.find(named), std::string::npos) << named;
   }

@@ -61,6 +61,10 @@ void TmuxSession::press(const std::string& key) { tmux({"send-keys", "-t", "t", 
 
 std::string TmuxSession::screen() { return tmux({"capture-pane", "-p", "-t", "t"}); }
 
+std::string TmuxSession::history() {
+  return tmux({"capture-pane", "-p", "-S", "-", "-t", "t"});
+}
+
 namespace {
 
 bool waitUntil(const std::function<bool()>& done) {

@@ -26,6 +26,8 @@ class TmuxSession {
 
   // The visible screen, one line per row, trailing blanks removed.
   std::string screen();
+  // The scrollback history and the screen after it.
+  std::string history();
   // Waits up to ten seconds for `text` to be on the screen, or to be gone.
   bool waitFor(const std::string& text);
   bool waitUntilGone(const std::string& text);

@@ -1,0 +1,151 @@
+// The program as a classroom terminal (--kiosk), in tmux with real
+// keypresses: the keyboard cannot end it, only the teacher's password does,
+// and what one person saw is gone before the next one comes.
+
+#include <signal.h>
+
+#include <chrono>
+
+#include "terminal/terminal_fixture.h"
+
+namespace qingwu::test {
+namespace {
+
+constexpr const char* kCard = "姓名：张三 学号：1001 性别：男 宿舍号：302 生日：20050917";
+
+class Kiosk : public Terminal {
+ protected:
+  void startKiosk(const std::string& idle = "") {
+    start("QINGWU_TEACHER_PASSWORD=123456", "--kiosk" + idle);
+  }
+
+  bool running() { return ::kill(programPid(), 0) == 0; }
+
+  // Ctrl-C, Ctrl-\, Ctrl-Z and Ctrl-D, then a look: the program goes on and
+  // still shows `shown`, and no shell has come back.
+  void pressTheEndingKeys(const std::string& shown) {
+    for (const char* key : {"C-c", "C-\\", "C-z", "C-d"}) tmux_->press(key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(running()) << shown;
+    const std::string screen = tmux_->screen();
+    EXPECT_NE(screen.find(shown), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("status="), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Stopped"), std::string::npos) << screen;
+  }
+
+  void endWithThePassword() {
+    answer("0", "请输入教师密码：");
+    answer("123456", "status=0");
+  }
+};
+
+TEST_F(Kiosk, KeysThatWouldEndTheProgramAreOrdinaryKeys) {
+  startKiosk();
+  pressTheEndingKeys("请选择:");
+  answer("", "请选择:");
+
+  answer("2", "请输入学号：");
+  pressTheEndingKeys("请输入学号：");
+  tmux_->press("C-u");  // the line so far is dropped, as at any prompt
+  answer("1001", "请输入名字：");
+  answer("张三", kCard);
+  pressTheEndingKeys(kCard);
+  answer("", "请选择:");
+
+  answer("1", "请输入密码：");
+  answer("123456", "0.退出登陆");
+  pressTheEndingKeys("0.退出登陆");
+  answer("", "0.退出登陆");
+  answer("0", "请选择:");
+  EXPECT_EQ(readFile(dir_.rosterPath()), kRoster);
+  endWithThePassword();
+}
+
+TEST_F(Kiosk, OnlyTheTeachersPasswordEndsItAndTheTerminalComesBackAsItWas) {
+  const std::string before = terminalSettings();
+  startKiosk();
+  answer("0", "请输入教师密码：");
+  tmux_->type("wrong");
+  const auto typed = std::chrono::steady_clock::now();
+  tmux_->press("Enter");
+  ASSERT_TRUE(tmux_->waitUntilGone("请输入教师密码：")) << tmux_->screen();
+  EXPECT_GE(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(1900));
+  ASSERT_TRUE(tmux_->waitFor("请选择:")) << tmux_->screen();
+  EXPECT_TRUE(running());
+  answer("0", "请输入教师密码：");
+  answer("123456", "请按任意键退出");
+  ASSERT_TRUE(tmux_->waitFor("status=0")) << tmux_->screen();
+  EXPECT_EQ(terminalSettings(), before);
+}
+
+TEST_F(Kiosk, TerminationGivesTheTerminalBackWithItsSpecialKeys) {
+  for (int signal : {SIGHUP, SIGTERM}) {
+    const std::string before = terminalSettings();
+    startKiosk();
+    answer("2", "请输入学号：");
+    ::kill(programPid(), signal);
+    ASSERT_TRUE(tmux_->waitFor("status=" + std::to_string(128 + signal))) << tmux_->screen();
+    EXPECT_EQ(terminalSettings(), before) << "after signal " << signal;
+    tmux_->type("clear");
+    tmux_->press("Enter");
+    ASSERT_TRUE(tmux_->waitUntilGone("status="));
+  }
+}
+
+TEST_F(Kiosk, ACardLeftAloneGoesAwayWithTheScrollback) {
+  startKiosk(" --idle 2");
+  answer("2", "请输入学号：");
+  answer("1001", "请输入名字：");
+  answer("张三", kCard);
+  const auto shown = std::chrono::steady_clock::now();
+  ASSERT_TRUE(tmux_->waitUntilGone(kCard)) << tmux_->screen();
+  EXPECT_LT(std::chrono::steady_clock::now() - shown, std::chrono::milliseconds(3500));
+  ASSERT_TRUE(tmux_->waitFor("请选择:")) << tmux_->screen();
+  EXPECT_EQ(tmux_->history().find("张三"), std::string::npos) << tmux_->history();
+  EXPECT_TRUE(running());
+  endWithThePassword();
+}
+
+TEST_F(Kiosk, PromptsOfTheStudentRoadGoBackToTheLoginScreen) {
+  startKiosk(" --idle 2");
+  answer("2", "请输入学号：");
+  ASSERT_TRUE(tmux_->waitUntilGone("请输入学号：")) << tmux_->screen();
+  ASSERT_TRUE(tmux_->waitFor("请选择:")) << tmux_->screen();
+  endWithThePassword();
+}
+
+TEST_F(Kiosk, TheTeacherMenuLeftAloneLogsOut) {
+  startKiosk(" --idle 2");
+  answer("1", "请输入密码：");
+  answer("123456", "0.退出登陆");
+  ASSERT_TRUE(tmux_->waitUntilGone("0.退出登陆")) << tmux_->screen();
+  ASSERT_TRUE(tmux_->waitFor("请选择:")) << tmux_->screen();
+  EXPECT_EQ(tmux_->history().find("0.退出登陆"), std::string::npos) << tmux_->history();
+  endWithThePassword();
+}
+
+TEST_F(Kiosk, APauseInAddingKeepsTheFinishedRecordAndDropsTheHalfTypedOne) {
+  startKiosk(" --idle 2");
+  answer("1", "请输入密码：");
+  answer("123456", "0.退出登陆");
+  answer("2", "请输入姓名：");
+  answer("王五 5 女 1 2", "欧阳明日");
+  answer("", "请选择插入位置：");
+  answer("4", "王五");
+  answer("", "1.否）");
+  answer("0", "请输入姓名：");
+  answer("赵六 6", "请输入性别：");
+  ASSERT_TRUE(tmux_->waitFor("请选择:")) << tmux_->screen();
+  EXPECT_EQ(readFile(dir_.rosterPath()), kRoster + gbk("王五\t5\t女\t1\t2\n\n"));
+  endWithThePassword();
+}
+
+TEST_F(Kiosk, NeedsATeacherPassword) {
+  start("", "--kiosk", "status=2");
+  EXPECT_NE(tmux_->screen().find("qingwu: --kiosk 需要先设置教师密码（qingwu --set-password）"),
+            std::string::npos)
+      << tmux_->screen();
+}
+
+}  // namespace
+}  // namespace qingwu::test
