@@ -22,6 +22,18 @@ void writeAll(int fd, const char* data, size_t size) {
   }
 }
 
+// Reads the file in fixed blocks into one buffer, as a load that parses
+// each block before the next one would; returns the bytes read.
+size_t readThrough(const std::string& path, std::string& block) {
+  size_t total = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  for (ssize_t got; (got = ::read(fd, block.data(), block.size())) > 0;) {
+    total += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  return total;
+}
+
 std::string readAll(const std::string& path) {
   std::string bytes;
   const int fd = ::open(path.c_str(), O_RDONLY);
@@ -40,9 +52,13 @@ std::string readAll(const std::string& path) {
 double timeIoFloor(const std::string& roster, const SessionIo& io) {
   const std::string directory = roster.substr(0, roster.rfind('/'));
   const std::string temporary = directory + "/.floor.tmp";
+  // What the saves write is the file's bytes, read before the clock starts.
+  const std::string bytes = readAll(roster);
+  std::string block(kBlock, '\0');
   const auto started = std::chrono::steady_clock::now();
-  std::string bytes;
-  for (int i = 0; i < io.loads; ++i) bytes = readAll(roster);
+  for (int i = 0; i < io.loads; ++i) {
+    if (readThrough(roster, block) != bytes.size()) std::exit(1);
+  }
   for (int i = 0; i < io.saves; ++i) {
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (size_t at = 0; at < bytes.size(); at += kBlock) {

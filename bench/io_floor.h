@@ -12,7 +12,7 @@ struct SessionIo {
   unsigned long long screen;   // bytes the session shows
 };
 
-// Per load, one read of `roster` in large blocks; per save, one write of its
+// Per load, one read of `roster` in 1 MiB blocks into one buffer; per save, one write of its
 // bytes to a temporary file beside it, fsync, rename over it and fsync of
 // the directory; then the screen's bytes to /dev/null. Returns the seconds.
 double timeIoFloor(const std::string& roster, const SessionIo& io);

@@ -10,22 +10,12 @@
 
 namespace qingwu {
 
-class GbkTable;
-struct GbkTableForm;
-class UnicodeToGbkTable;
-
 class CharsetConverter {
  public:
-  // How a conversion between GBK and UTF-8 goes: through tables filled
-  // from iconv where they have the answer (the same answers, faster), or
-  // through iconv alone.
-  enum class Method { kFastest, kIconvOnly };
-
   // REQUIRES: iconv knows both charsets (glibc knows GBK and UTF-8).
   // A character with no form in `to`, or a malformed one, becomes
   // `replacement`, which is written in `to`.
-  CharsetConverter(const char* to, const char* from, std::string replacement = "?",
-                   Method method = Method::kFastest);
+  CharsetConverter(const char* to, const char* from, std::string replacement = "?");
   ~CharsetConverter();
   CharsetConverter(const CharsetConverter&) = delete;
   CharsetConverter& operator=(const CharsetConverter&) = delete;
@@ -50,23 +40,15 @@ class CharsetConverter {
 
  private:
   size_t malformedLength(std::string_view rest) const;
+  // Whether the malformed sequence at the start of `rest` has all the bytes
+  // that malformedLength() could take, so that more input cannot lengthen it.
+  bool malformedSequenceEnded(std::string_view rest) const;
   // Whether the `length` bytes of `rest` are one whole character of the
   // source charset, which the target has no form for.
   bool wellFormed(std::string_view rest, size_t length);
-  // GBK to UTF-8 through GbkTable, and UTF-8 to GBK through
-  // UnicodeToGbkTable and iconv, with the same results as through iconv.
-  size_t convertByTable(std::string_view input, std::string& output, bool final,
-                        std::vector<size_t>* replaced);
-  size_t convertFromUtf8ByTable(std::string_view input, std::string& output, bool final,
-                                std::vector<size_t>* replaced);
-  size_t convertByIconv(std::string_view input, std::string& output, bool final,
-                        std::vector<size_t>* replaced);
   void replace(std::string& output, std::vector<size_t>* replaced);
-  void append(const GbkTableForm& form, std::string& output, std::vector<size_t>* replaced);
 
   iconv_t cd_;
-  const GbkTable* table_ = nullptr;
-  const UnicodeToGbkTable* toGbkTable_ = nullptr;
   bool fromUtf8_;
   std::string replacement_;
   size_t replacements_ = 0;

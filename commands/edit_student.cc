@@ -7,25 +7,24 @@
 namespace qingwu {
 namespace {
 
-struct FieldEdit {
-  char choice;
-  const char* prompt;
-  void (*set)(Student&, std::string&&);
-};
-
-constexpr FieldEdit kFieldEdits[] = {
-    {'1', "输入名字：", [](Student& r, std::string&& w) { r.setName(w); }},
-    {'2', "输入学号：", [](Student& r, std::string&& w) { r.setNumber(leadingDigits(w)); }},
-    {'3', "输入性别：", [](Student& r, std::string&& w) { r.setSex(w); }},
-    {'4', "输入宿舍号：", [](Student& r, std::string&& w) { r.setDorm(leadingDigits(w)); }},
-    {'5', "请输入出生日期：", [](Student& r, std::string&& w) { r.setBirth(leadingDigits(w)); }},
-};
-
-const FieldEdit* fieldFor(std::optional<char> choice) {
-  for (const FieldEdit& edit : kFieldEdits) {
-    if (choice == edit.choice) return &edit;
+// "请选择修改选项   1.姓名 2.学号 3.性别 4.宿舍号 5.出生日期"
+std::string editorQuestion() {
+  std::string question = "请选择修改选项  ";
+  for (size_t at = 0; at < kFieldCount; ++at) {
+    question += ' ';
+    question += static_cast<char>('1' + at);
+    question += '.';
+    question += kFields[at].header;
   }
-  return nullptr;
+  return question;
+}
+
+// The field editor offers the fields as 1 to 5, in their order.
+const FieldInfo* fieldFor(std::optional<char> choice) {
+  if (!choice || *choice < '1' || *choice >= static_cast<char>('1' + kFieldCount)) {
+    return nullptr;
+  }
+  return &kFields[static_cast<size_t>(*choice - '1')];
 }
 
 }  // namespace
@@ -35,14 +34,17 @@ void editStudent(Session& session, Student& record) {
   std::ostream& out = session.out();
   std::optional<char> answer = '0';
   while (answer == '0') {
-    out << kSeparatorLine
-        << "请选择修改选项   1.姓名 2.学号 3.性别 4.宿舍号 5.出生日期";
-    const FieldEdit* edit = fieldFor(readChoice(in));
+    out << kSeparatorLine << editorQuestion();
+    const FieldInfo* edit = fieldFor(readChoice(in));
     out << kSeparatorLine;
     if (edit != nullptr) {
-      out << edit->prompt;
+      out << edit->editorPrompt;
       if (std::optional<std::string> word = readWord(in)) {
-        edit->set(record, std::move(*word));
+        if (edit->kind == FieldKind::kText) {
+          session.list().set(&record, edit->field, *word);
+        } else {
+          session.list().set(&record, edit->field, leadingDigits(*word));
+        }
       }
     } else {
       out << "笨蛋，输错啦\n";

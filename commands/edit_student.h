@@ -7,6 +7,7 @@ namespace qingwu {
 
 // Changes the fields of `record`, one per cycle, until the user stops. Only
 // the five value fields change; the record keeps its place in the list.
+// REQUIRES: `record` is a node of the session's list.
 void editStudent(Session& session, Student& record);
 
 }  // namespace qingwu

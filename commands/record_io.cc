@@ -4,31 +4,34 @@
 #include "commands/row_format.h"
 
 namespace qingwu {
-namespace {
-
-struct EntryStep {
-  const char* prompt;
-  void (*set)(Student&, std::string&&);
-};
-
-constexpr EntryStep kEntrySteps[] = {
-    {"请输入姓名：", [](Student& r, std::string&& w) { r.setName(w); }},
-    {"请输入学号：", [](Student& r, std::string&& w) { r.setNumber(leadingDigits(w)); }},
-    {"请输入性别：", [](Student& r, std::string&& w) { r.setSex(w); }},
-    {"请输入宿舍号：", [](Student& r, std::string&& w) { r.setDorm(leadingDigits(w)); }},
-    {"请输入出生日期：", [](Student& r, std::string&& w) { r.setBirth(leadingDigits(w)); }},
-};
-
-}  // namespace
 
 std::istream& operator>>(std::istream& in, Student& record) {
   std::ostream* console = in.tie();
-  for (const EntryStep& step : kEntrySteps) {
-    if (console != nullptr) *console << step.prompt;
-    if (std::optional<std::string> word = readWord(in)) {
-      step.set(record, std::move(*word));
+  std::string texts[kFieldCount];
+  int32_t numbers[kFieldCount] = {};
+  for (const FieldInfo& info : kFields) {
+    const auto at = static_cast<size_t>(info.field);
+    if (info.kind == FieldKind::kText) {
+      texts[at] = record.text(info.field);
+    } else {
+      numbers[at] = record.number(info.field);
     }
   }
+  for (const FieldInfo& info : kFields) {
+    if (console != nullptr) *console << info.entryPrompt;
+    std::optional<std::string> word = readWord(in);
+    if (!word) continue;
+    const auto at = static_cast<size_t>(info.field);
+    if (info.kind == FieldKind::kText) {
+      texts[at] = std::move(*word);
+    } else {
+      numbers[at] = leadingDigits(*word);
+    }
+  }
+  auto text = [&texts](Field field) { return texts[static_cast<size_t>(field)]; };
+  auto number = [&numbers](Field field) { return numbers[static_cast<size_t>(field)]; };
+  record = Student(text(Field::kName), number(Field::kNumber), text(Field::kSex),
+                   number(Field::kDorm), number(Field::kBirth));
   return in;
 }
 

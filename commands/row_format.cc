@@ -7,13 +7,6 @@
 namespace qingwu {
 namespace {
 
-// The widths of name, number, sex, dorm and birth in the record row.
-constexpr size_t kNameWidth = 8;
-constexpr size_t kNumberWidth = 15;
-constexpr size_t kSexWidth = 8;
-constexpr size_t kDormWidth = 10;
-constexpr size_t kBirthWidth = 10;
-
 char* paddedNumber(char* out, int32_t value, size_t width) {
   char* end = writeDecimal(out, value);
   const size_t size = static_cast<size_t>(end - out);
@@ -35,9 +28,13 @@ char* formatPadded(char* out, std::string_view text, size_t width) {
 }
 
 size_t longestRow(const Student& record) {
-  return std::max(record.name().size(), kNameWidth) + std::max(kNumberWidth, kLongestDecimal) +
-         std::max(record.sex().size(), kSexWidth) + std::max(kDormWidth, kLongestDecimal) +
-         std::max(kBirthWidth, kLongestDecimal) + 1;
+  size_t longest = 1;  // the line end
+  for (const FieldInfo& info : kFields) {
+    const size_t value = info.kind == FieldKind::kText ? record.text(info.field).size()
+                                                        : kLongestDecimal;
+    longest += std::max(value, info.width);
+  }
+  return longest;
 }
 
 char* formatRowPrefix(char* out, int number) {
@@ -48,11 +45,10 @@ char* formatRowPrefix(char* out, int number) {
 }
 
 char* formatRow(char* out, const Student& record) {
-  out = formatPadded(out, record.name(), kNameWidth);
-  out = paddedNumber(out, record.number(), kNumberWidth);
-  out = formatPadded(out, record.sex(), kSexWidth);
-  out = paddedNumber(out, record.dorm(), kDormWidth);
-  out = paddedNumber(out, record.birth(), kBirthWidth);
+  for (const FieldInfo& info : kFields) {
+    out = info.kind == FieldKind::kText ? formatPadded(out, record.text(info.field), info.width)
+                                        : paddedNumber(out, record.number(info.field), info.width);
+  }
   *out++ = '\n';
   return out;
 }

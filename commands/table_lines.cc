@@ -5,26 +5,30 @@
 namespace qingwu {
 namespace {
 
-constexpr const char* kHeadings[] = {"·序号·",   " ·姓名·",    " ·学号·",
-                                     "·性别·",   "·宿舍号·", "·出生日期·"};
+constexpr const char* kRowNumberHeading = "·序号·";
+constexpr size_t kRowNumberWidth = 5;
+// The roster table puts every field's heading in a column of its own width;
+// the search results table in the widths of the record row below it.
+constexpr size_t kTableHeadingWidth = 8;
 
-void writeHeadings(std::ostream& out, const size_t (&widths)[6]) {
+enum class HeadingWidths { kTable, kRecordRow };
+
+void writeHeadings(std::ostream& out, HeadingWidths widths) {
   char line[128];  // six headings of 12 bytes at most, in fields of 15 at most
-  char* end = line;
-  for (int i = 0; i < 6; ++i) end = formatPadded(end, kHeadings[i], widths[i]);
+  char* end = formatPadded(line, kRowNumberHeading, kRowNumberWidth);
+  for (const FieldInfo& info : kFields) {
+    end = formatPadded(end, info.heading,
+                       widths == HeadingWidths::kTable ? kTableHeadingWidth : info.width);
+  }
   *end++ = '\n';
   out.write(line, end - line);
 }
 
 }  // namespace
 
-void writeTableHeader(std::ostream& out) {
-  writeHeadings(out, {5, 8, 8, 8, 8, 8});
-}
+void writeTableHeader(std::ostream& out) { writeHeadings(out, HeadingWidths::kTable); }
 
-void writeSearchHeader(std::ostream& out) {
-  writeHeadings(out, {5, 8, 15, 8, 10, 10});
-}
+void writeSearchHeader(std::ostream& out) { writeHeadings(out, HeadingWidths::kRecordRow); }
 
 void writeRowPrefix(std::ostream& out, int number) {
   char prefix[kLongestRowPrefix];
@@ -32,9 +36,9 @@ void writeRowPrefix(std::ostream& out, int number) {
 }
 
 void writeTable(std::ostream& out, const StudentList& list) {
-  constexpr size_t kBlockSize = 1 << 18;
+  constexpr size_t kTableBlock = 1 << 18;
   writeTableHeader(out);
-  std::string block(kBlockSize + 4096, '\0');
+  std::string block(kTableBlock + 4096, '\0');
   size_t used = 0;
   int number = 1;
   for (const Student* record = list.first(); record != nullptr; record = record->next()) {
@@ -42,7 +46,7 @@ void writeTable(std::ostream& out, const StudentList& list) {
     if (block.size() < used + longest) block.resize(used + longest);
     char* end = formatRow(formatRowPrefix(block.data() + used, number++), *record);
     used = static_cast<size_t>(end - block.data());
-    if (used >= kBlockSize) {
+    if (used >= kTableBlock) {
       out.write(block.data(), static_cast<std::streamsize>(used));
       used = 0;
     }

@@ -18,4 +18,22 @@ struct FileIdentity {
   bool operator!=(const FileIdentity& other) const { return !(*this == other); }
 };
 
+// Which file, how long, and when it last changed: what a write to it, a
+// rename over it or a change of its times (utimensat) makes different. Its
+// change time is set by the kernel alone, from the coarse real-time clock.
+struct FileStamp {
+  FileIdentity identity;
+  off_t size = 0;
+  struct timespec changed = {};
+
+  static FileStamp of(const struct stat& info) {
+    return {FileIdentity::of(info), info.st_size, info.st_ctim};
+  }
+
+  bool operator==(const FileStamp& other) const {
+    return identity == other.identity && size == other.size &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+
 }  // namespace qingwu

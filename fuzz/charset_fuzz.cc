@@ -1,6 +1,6 @@
 // Any bytes, in pieces of any size, both ways between GBK and UTF-8: the
-// converter's tables give what iconv alone gives, byte for byte, with the
-// same replacements and the same cut after every piece.
+// converter gives what it gives for the whole input at once, byte for byte,
+// with the same replacements, however the input is cut.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,19 +15,17 @@ namespace {
 using qingwu::CharsetConverter;
 
 void compare(const char* to, const char* from, std::string_view input, size_t piece) {
-  CharsetConverter fast(to, from, "#");
-  CharsetConverter plain(to, from, "#", CharsetConverter::Method::kIconvOnly);
-  std::string fastOut, plainOut, fastRest, plainRest;
+  CharsetConverter pieces(to, from, "#");
+  CharsetConverter whole(to, from, "#");
+  std::string piecesOut, rest;
   for (size_t at = 0; at < input.size(); at += piece) {
     const bool last = at + piece >= input.size();
-    fastRest.append(input.substr(at, piece));
-    plainRest.append(input.substr(at, piece));
-    fastRest.erase(0, fast.convert(fastRest, fastOut, last));
-    plainRest.erase(0, plain.convert(plainRest, plainOut, last));
-    if (fastRest != plainRest) std::abort();
+    rest.append(input.substr(at, piece));
+    rest.erase(0, pieces.convert(rest, piecesOut, last));
   }
-  if (fastOut != plainOut || fast.replacements() != plain.replacements() ||
-      fast.malformed() != plain.malformed()) {
+  const std::string wholeOut = whole.convertAll(input);
+  if (!rest.empty() || piecesOut != wholeOut || pieces.replacements() != whole.replacements() ||
+      pieces.malformed() != whole.malformed()) {
     std::abort();
   }
 }

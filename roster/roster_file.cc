@@ -64,9 +64,9 @@ bool waitForLock(int fd, bool* waited, const std::function<void()>& whileWaiting
   return true;
 }
 
-// Reads the roster open as `fd` into `list`; `canonical` tells whether the
-// file was in the saved form.
-RosterStatus readRoster(int fd, StudentList& list, bool* canonical) {
+// Reads the roster open as `fd` into `list`; `savedForm` tells whether the
+// file was exactly the form a save writes.
+RosterStatus readRoster(int fd, StudentList& list, bool* savedForm = nullptr) {
   try {
     RosterParser parser(list);
     std::string block(kReadBlock, '\0');
@@ -78,7 +78,7 @@ RosterStatus readRoster(int fd, StudentList& list, bool* canonical) {
       if (!parser.feed(std::string_view(block.data(), static_cast<size_t>(got)))) break;
     }
     parser.finish();
-    *canonical = parser.canonical();
+    if (savedForm != nullptr) *savedForm = parser.canonical();
     return parser.status();
   } catch (const std::bad_alloc&) {
     return {RosterStatus::kOutOfMemory, 0};
@@ -140,17 +140,12 @@ RosterStatus RosterFile::lock(RosterLock* lock,
 }
 
 RosterStatus RosterFile::load(RosterLock& lock, StudentList& list) const {
+  const struct timespec clock = KnownContent::clockNow();
   struct stat before;
   if (::fstat(lock.fd(), &before) != 0) return kOpenFailed;
-  bool canonical = false;
-  RosterStatus status = readRoster(lock.fd(), list, &canonical);
-  struct stat after;
-  if (status.ok() && canonical && ::fstat(lock.fd(), &after) == 0 &&
-      after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
-      after.st_mtim.tv_nsec == before.st_mtim.tv_nsec) {
-    list.markLoaded();
-    lock.noteSavedForm(after);
-  }
+  bool savedForm = false;
+  RosterStatus status = readRoster(lock.fd(), list, &savedForm);
+  if (status.ok() && savedForm) lock.known().note(list, FileStamp::of(before), clock);
   return status;
 }
 
@@ -160,22 +155,17 @@ RosterStatus RosterFile::load(StudentList& list) const {
   UniqueFd file = openForReading(location);
   struct stat info;
   if (!file.valid() || !isRegularFile(file.get(), &info)) return kOpenFailed;
-  bool canonical = false;
-  return readRoster(file.get(), list, &canonical);
+  return readRoster(file.get(), list);
 }
 
-RosterStatus RosterFile::save(RosterLock& lock, StudentList& list) {
+RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
   struct stat old;
   if (::fstat(lock.fd(), &old) != 0) return kOpenFailed;
-  if (lock.holdsSavedForm(old) && list.unchanged()) return {};
+  if (lock.known().stillHolds(list, FileStamp::of(old))) return {};
   SavedForm form(list);
   std::string_view block;
   const uint64_t same = unchangedPrefix(lock.fd(), form, &block);
-  if (block.empty() && static_cast<uint64_t>(old.st_size) == same) {
-    list.markUnchanged();
-    lock.noteSavedForm(old);
-    return {};
-  }
+  if (block.empty() && static_cast<uint64_t>(old.st_size) == same) return {};
 
   FileLocation location;
   struct stat named;
@@ -194,10 +184,10 @@ RosterStatus RosterFile::save(RosterLock& lock, StudentList& list) {
     if (errno != EACCES && errno != EPERM) return creationFailure();
     RosterStatus rewritten =
         rewriteInPlace(writable.get(), SavedForm::sizeOf(list), same, block, form);
+    const struct timespec clock = KnownContent::clockNow();
     struct stat now;
     if (rewritten.ok() && ::fstat(lock.fd(), &now) == 0) {
-      list.markUnchanged();
-      lock.noteSavedForm(now);
+      lock.known().note(list, FileStamp::of(now), clock);
     }
     return rewritten;
   }
@@ -207,11 +197,11 @@ RosterStatus RosterFile::save(RosterLock& lock, StudentList& list) {
   if (!written || !replacement.sync()) return kWriteFailed;
   if (firstChange) keepUndoLink(location.directory.get(), location.name);
   if (!replacement.replace()) return kWriteFailed;
+  const struct timespec clock = KnownContent::clockNow();
   struct stat fresh;
   if (::fstat(replacement.fd(), &fresh) != 0) return kWriteFailed;
   lock.hold(replacement.release(), FileIdentity::of(fresh));
-  list.markUnchanged();
-  lock.noteSavedForm(fresh);
+  lock.known().note(list, FileStamp::of(fresh), clock);
   return {};
 }
 

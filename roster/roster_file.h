@@ -40,10 +40,8 @@ class RosterFile {
 
   // Makes the locked roster hold the records of `list`.
   //  - When the file holds those bytes already, nothing is written, no write
-  //    permission is needed and the file keeps its inode and times. That is
-  //    known at once when the list is unchanged since it was loaded from a
-  //    file in the saved form, or saved, and the file's length and time of
-  //    change are as they were then; otherwise the bytes are compared.
+  //    permission is needed and the file keeps its inode and times: the
+  //    saved form is compared with the file's bytes, block by block.
   //  - Otherwise the path must still lead to the locked file (kChangedElsewhere
   //    if another program replaced it), which must be writable (kOpenFailed).
   //    The new content goes to a temporary file beside it, which is synced
@@ -53,9 +51,8 @@ class RosterFile {
   //    with the space for the new content reserved first, so that a full
   //    disk or a size limit fails with the old bytes intact (kWriteFailed);
   //    a crash in the middle of that rewrite is not survived.
-  // Afterwards the list counts as unchanged (StudentList::markUnchanged).
   // REQUIRES: `lock` is held.
-  RosterStatus save(RosterLock& lock, StudentList& list);
+  RosterStatus save(RosterLock& lock, const StudentList& list);
 
  private:
   std::string path_;

@@ -1,12 +1,11 @@
 #include "roster/roster_format.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace qingwu {
 namespace {
-
-constexpr int kFields = 5;
 
 // The blank bytes, as a table: the reader asks for every byte of the file.
 struct BlankBytes {
@@ -18,67 +17,18 @@ struct BlankBytes {
 };
 constexpr BlankBytes kBlank;
 
-// Eight ASCII digits at once (SWAR): `values` holds the bytes less '0', the
-// first digit in the lowest byte, as a little-endian load gives them.
-uint64_t eightDigitsValue(uint64_t values) {
-  values = values * 10 + (values >> 8);
-  return (((values & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-          (((values >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-         32;
+const char* blankAtOrAfter(const char* p, const char* end) {
+  while (p != end && !kBlank(*p)) ++p;
+  return p;
 }
 
-// How many of the eight bytes at `p` are digits before the first one that
-// is not, and their values less '0' in `values`. Bytes after the first
-// non-digit may be wrong; they are never used.
-size_t leadingDigits(const char* p, uint64_t* values) {
-  uint64_t bytes;
-  std::memcpy(&bytes, p, sizeof bytes);
-  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte is the lowest");
-  const uint64_t notDigit =
-      ((bytes & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull) |
-      (((bytes + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull);
-  *values = bytes - 0x3030303030303030ull;
-  return notDigit == 0 ? 8 : static_cast<size_t>(__builtin_ctzll(notDigit)) / 8;
+const char* fieldAtOrAfter(const char* p, const char* end) {
+  while (p != end && kBlank(*p)) ++p;
+  return p;
 }
 
-// The value of the first `count` (1 to 8) digits whose values are `values`.
-uint64_t digitsValue(uint64_t values, size_t count) {
-  return eightDigitsValue(values << (8 * (8 - count)));
-}
-
-constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
-// A number field that ends before `end`: sign, digits, then a blank byte.
-// Sets `*at` past the digits, and `*saved` to whether a save writes it so
-// (no plus sign, no leading zero, no minus zero). False for anything else,
-// read or not, and for a field that comes too close to `end` to be read
-// eight bytes at a time; the field-by-field way then reads it.
-[[gnu::always_inline]] inline bool takeNumber(const char** at, const char* end, int32_t* value,
-                                             bool* saved) {
-  const char* p = *at;
-  const bool negative = p != end && *p == '-';
-  const bool signed_ = p != end && (*p == '+' || *p == '-');
-  p += signed_;
-  if (end - p < 17) return false;
-  uint64_t values;
-  size_t count = leadingDigits(p, &values);
-  if (count == 0) return false;
-  uint64_t magnitude = digitsValue(values, count);
-  if (count == 8) {
-    uint64_t more;
-    const size_t further = leadingDigits(p + 8, &more);
-    if (further == 8) return false;  // sixteen digits or more
-    if (further > 0) magnitude = magnitude * kPowersOfTen[further] + digitsValue(more, further);
-    count += further;
-  }
-  if (!kBlank(p[count])) return false;
-  constexpr uint64_t kLargest = uint64_t{1} << 31;  // of the most negative value
-  if (magnitude > kLargest || (!negative && magnitude == kLargest)) return false;
-  *value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
-                                         : static_cast<int64_t>(magnitude));
-  *saved = (count == 1 || *p != '0') && (!signed_ || (negative && magnitude != 0));
-  *at = p + count;
-  return true;
+size_t lineEndsIn(const char* from, const char* to) {
+  return static_cast<size_t>(std::count(from, to, '\n'));
 }
 
 char* writeText(char* out, std::string_view text) {
@@ -118,19 +68,18 @@ bool parseNumberField(std::string_view field, int32_t* value, bool* saved) {
   return true;
 }
 
-RosterParser::RosterParser(StudentList& list) : list_(list), tail_(list.head()), sex_("男") {
+RosterParser::RosterParser(StudentList& list, Reading reading)
+    : list_(list), reading_(reading), tail_(list.head()), sex_("男") {
   while (tail_->next() != nullptr) tail_ = tail_->next();
 }
 
 bool RosterParser::feed(std::string_view piece) {
   if (!status_.ok()) return false;
-  const char* const begin = piece.data();
-  const char* const end = begin + piece.size();
-  const char* p = begin;
+  const char* const end = piece.data() + piece.size();
+  const char* p = piece.data();
 
   if (!carry_.empty()) {
-    const char* fieldEnd = p;
-    while (fieldEnd != end && !kBlank(*fieldEnd)) ++fieldEnd;
+    const char* fieldEnd = blankAtOrAfter(p, end);
     if (carry_.size() + static_cast<size_t>(fieldEnd - p) > kLongestField) return fault(carryLine_);
     carry_.append(p, fieldEnd);
     if (fieldEnd == end) return true;
@@ -140,15 +89,16 @@ bool RosterParser::feed(std::string_view piece) {
     p = fieldEnd;
   }
 
-  blankMap_.build(piece);
   for (;;) {
-    const char* fieldStart = begin + blankMap_.nextNonBlank(static_cast<size_t>(p - begin));
+    const char* fieldStart = fieldAtOrAfter(p, end);
     noteBlanks(p, fieldStart);
     p = fieldStart;
     if (p == end) return true;
-    checkBlanksBeforeField();
-    if (fieldIndex_ == 0 && takeWholeRecord(&p, begin, end)) continue;
-    const char* fieldEnd = begin + blankMap_.nextBlank(static_cast<size_t>(p - begin));
+    checkGap(gapBeforeNextField());
+    if (fieldIndex_ == 0 && reading_ == Reading::kWholeRecords && takeWholeRecord(&p, end)) {
+      continue;
+    }
+    const char* fieldEnd = blankAtOrAfter(p, end);
     if (fieldEnd == end) {
       if (static_cast<size_t>(end - p) > kLongestField) return fault(line_);
       carry_.assign(p, end);
@@ -160,72 +110,60 @@ bool RosterParser::feed(std::string_view piece) {
   }
 }
 
-// The blank bytes between two fields of one record: one tab where a save
-// writes them. Counts the line ends among them.
-[[gnu::always_inline]] inline void betweenFields(const char* from, const char* to,
-                                                 uint64_t* lines, bool* saved) {
-  if (to - from == 1 && *from == '\t') return;
-  *saved = false;
-  for (; from != to; ++from) *lines += *from == '\n';
-}
-
-bool RosterParser::takeWholeRecord(const char** at, const char* begin, const char* end) {
-  const auto offset = [begin](const char* p) { return static_cast<size_t>(p - begin); };
-  const char* name = *at;
-  const char* nameEnd = begin + blankMap_.nextBlank(offset(name));
-  if (nameEnd == end || static_cast<size_t>(nameEnd - name) > kLongestField) return false;
-  uint64_t lines = 0;
+bool RosterParser::takeWholeRecord(const char** at, const char* end) {
+  std::string_view texts[kFieldCount];
+  int32_t numbers[kFieldCount] = {};
   bool saved = true;
-  bool numberSaved = true;
-  bool dormSaved = true;
-  bool birthSaved = true;
-  int32_t number;
-  int32_t dorm;
-  int32_t birth;
-
-  const char* p = begin + blankMap_.nextNonBlank(offset(nameEnd));
-  betweenFields(nameEnd, p, &lines, &saved);
-  if (!takeNumber(&p, end, &number, &numberSaved)) return false;
-  const char* sex = begin + blankMap_.nextNonBlank(offset(p));
-  betweenFields(p, sex, &lines, &saved);
-  const char* sexEnd = begin + blankMap_.nextBlank(offset(sex));
-  if (sexEnd == end || sex == sexEnd || static_cast<size_t>(sexEnd - sex) > kLongestField) {
-    return false;
+  uint64_t lines = 0;
+  const char* p = *at;
+  for (const FieldInfo& info : kFields) {
+    if (info.field != kFields.front().field) {
+      const char* next = fieldAtOrAfter(p, end);
+      const std::string_view gap(p, static_cast<size_t>(next - p));
+      if (gap != savedGap(Gap::kBetweenFields)) {
+        saved = false;
+        lines += lineEndsIn(p, next);
+      }
+      p = next;
+    }
+    const char* fieldEnd = blankAtOrAfter(p, end);
+    const std::string_view field(p, static_cast<size_t>(fieldEnd - p));
+    // Cut off by the piece, too long or not a number: read field by field,
+    // which waits for the rest or says where the fault is.
+    if (fieldEnd == end || field.empty() || field.size() > kLongestField) return false;
+    const auto index = static_cast<size_t>(info.field);
+    if (info.kind == FieldKind::kText) {
+      texts[index] = field;
+    } else {
+      bool numberSaved = false;
+      if (!parseNumberField(field, &numbers[index], &numberSaved)) return false;
+      saved = saved && numberSaved;
+    }
+    p = fieldEnd;
   }
-  p = begin + blankMap_.nextNonBlank(offset(sexEnd));
-  betweenFields(sexEnd, p, &lines, &saved);
-  if (!takeNumber(&p, end, &dorm, &dormSaved)) return false;
-  const char* birthStart = begin + blankMap_.nextNonBlank(offset(p));
-  betweenFields(p, birthStart, &lines, &saved);
-  p = birthStart;
-  if (!takeNumber(&p, end, &birth, &birthSaved)) return false;
-
-  tail_ = list_.linkAfter(tail_, std::string_view(name, static_cast<size_t>(nameEnd - name)),
-                          number, std::string_view(sex, static_cast<size_t>(sexEnd - sex)), dorm,
-                          birth);
-  canonical_ = canonical_ && saved && numberSaved && dormSaved && birthSaved;
+  auto text = [&texts](Field field) { return texts[static_cast<size_t>(field)]; };
+  auto number = [&numbers](Field field) { return numbers[static_cast<size_t>(field)]; };
+  tail_ = list_.linkAfter(tail_, text(Field::kName), number(Field::kNumber), text(Field::kSex),
+                          number(Field::kDorm), number(Field::kBirth));
+  canonical_ = canonical_ && saved;
   line_ += lines;
   *at = p;
   return true;
 }
 
 void RosterParser::noteBlanks(const char* from, const char* to) {
-  for (const char* p = from; p != to; ++p) line_ += *p == '\n';
+  line_ += lineEndsIn(from, to);
   for (; from != to && blankCount_ < sizeof blanks_; ++from) blanks_[blankCount_++] = *from;
-  if (from != to) canonical_ = false;  // three blank bytes or more
+  if (from != to) canonical_ = false;  // more blanks than any saved gap has
 }
 
-[[gnu::always_inline]] inline bool RosterParser::blanksAreEmptyLine() const {
-  return blankCount_ == 2 && blanks_[0] == '\n' && blanks_[1] == '\n';
+Gap RosterParser::gapBeforeNextField() const {
+  return !fieldSeen_ ? Gap::kBeforeTheFirstField
+                     : fieldIndex_ == 0 ? Gap::kAfterARecord : Gap::kBetweenFields;
 }
 
-[[gnu::always_inline]] inline void RosterParser::checkBlanksBeforeField() {
-  // A save writes nothing before the first record, a tab between two
-  // fields and an empty line after each record.
-  const bool expected = !fieldSeen_       ? blankCount_ == 0
-                        : fieldIndex_ == 0 ? blanksAreEmptyLine()
-                                           : blankCount_ == 1 && blanks_[0] == '\t';
-  canonical_ = canonical_ && expected;
+void RosterParser::checkGap(Gap gap) {
+  canonical_ = canonical_ && std::string_view(blanks_, blankCount_) == savedGap(gap);
   blankCount_ = 0;
   fieldSeen_ = true;
 }
@@ -244,7 +182,8 @@ bool RosterParser::finish() {
     canonical_ = false;
   }
   fieldIndex_ = 0;
-  if (!(fieldSeen_ ? blanksAreEmptyLine() : blankCount_ == 0)) canonical_ = false;
+  // The saved form ends as every record does, and holds nothing else.
+  checkGap(gapBeforeNextField());
   return true;
 }
 
@@ -261,23 +200,17 @@ void RosterParser::linkRecord() {
 
 bool RosterParser::takeField(std::string_view field, uint64_t line) {
   if (field.size() > kLongestField) return fault(line);
-  switch (fieldIndex_) {
-    case 0:
-      name_.assign(field);
-      break;
-    case 2:
-      sex_.assign(field);
-      break;
-    default: {
-      int32_t value = 0;
-      bool saved = false;
-      if (!parseNumberField(field, &value, &saved)) return fault(line);
-      canonical_ = canonical_ && saved;
-      (fieldIndex_ == 1 ? number_ : fieldIndex_ == 3 ? dorm_ : birth_) = value;
-      break;
-    }
+  const FieldInfo& info = kFields[static_cast<size_t>(fieldIndex_)];
+  if (info.kind == FieldKind::kText) {
+    (info.field == Field::kName ? name_ : sex_).assign(field);
+  } else {
+    int32_t value = 0;
+    bool saved = false;
+    if (!parseNumberField(field, &value, &saved)) return fault(line);
+    canonical_ = canonical_ && saved;
+    (info.field == Field::kNumber ? number_ : info.field == Field::kDorm ? dorm_ : birth_) = value;
   }
-  if (++fieldIndex_ == kFields) {
+  if (++fieldIndex_ == static_cast<int>(kFieldCount)) {
     linkRecord();
     fieldIndex_ = 0;
   }
@@ -285,15 +218,11 @@ bool RosterParser::takeField(std::string_view field, uint64_t line) {
 }
 
 char* writeRecord(char* out, const Student& record) {
-  out = writeText(out, record.name());
-  *out++ = '\t';
-  out = writeDecimal(out, record.number());
-  *out++ = '\t';
-  out = writeText(out, record.sex());
-  *out++ = '\t';
-  out = writeDecimal(out, record.dorm());
-  *out++ = '\t';
-  out = writeDecimal(out, record.birth());
+  for (const FieldInfo& info : kFields) {
+    if (info.field != kFields.front().field) *out++ = '\t';
+    out = info.kind == FieldKind::kText ? writeText(out, record.text(info.field))
+                                        : writeDecimal(out, record.number(info.field));
+  }
   *out++ = '\n';
   *out++ = '\n';
   return out;

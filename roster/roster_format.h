@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "roster/blank_map.h"
 #include "roster/decimal.h"
 #include "roster/roster_status.h"
 #include "roster/student_list.h"
@@ -31,13 +30,28 @@ inline constexpr size_t kLongestField = 4096;
 bool parseNumberField(std::string_view field, int32_t* value);
 bool parseNumberField(std::string_view field, int32_t* value, bool* saved);
 
+// Where blanks stand in the roster text, and so which blanks a save writes
+// there (savedGap).
+enum class Gap { kBeforeTheFirstField, kBetweenFields, kAfterARecord };
+
+// The saved form's blanks at `gap`: nothing before the first field, a tab
+// between two fields of a record, an empty line after each record.
+constexpr std::string_view savedGap(Gap gap) {
+  return gap == Gap::kBeforeTheFirstField ? "" : gap == Gap::kBetweenFields ? "\t" : "\n\n";
+}
+
 // Appends the records of a roster text to a list, piece by piece, so that a
 // large file never has to be held whole. A field that a piece cuts off is kept
 // until the next piece completes it.
 class RosterParser {
  public:
+  // How records are read: a record that lies whole in a piece at once (the
+  // fast way, for the roster's usual shape), or every record field by field
+  // (the plain way, which the fast way falls back to and is checked against).
+  enum class Reading { kWholeRecords, kFieldByField };
+
   // REQUIRES: `list` outlives the parser. Records go after its last node.
-  explicit RosterParser(StudentList& list);
+  explicit RosterParser(StudentList& list, Reading reading = Reading::kWholeRecords);
 
   // Returns false at the first format fault (a number field that is no
   // 32-bit integer, a field longer than kLongestField); `status()` then says
@@ -54,21 +68,22 @@ class RosterParser {
   bool canonical() const { return canonical_; }
 
  private:
-  // Reads the record that starts at `*at` when it lies whole before `end`,
-  // as it does but at the end of a piece; returns false, having read
+  // Reads the record that starts at `*at` when it lies whole before `end`
+  // with a blank after it, as field by field; returns false, having read
   // nothing, for a record that the piece cuts off or that has a fault.
-  bool takeWholeRecord(const char** at, const char* begin, const char* end);
+  bool takeWholeRecord(const char** at, const char* end);
   bool takeField(std::string_view field, uint64_t line);
   bool fault(uint64_t line);
   // Links the record read so far; the fields it lacks keep the blank values.
   void linkRecord();
-  // Notes the blank bytes before the next field, and checks them when the
-  // field starts, for canonical().
+  // Notes the blank bytes before the next field, and compares them with the
+  // saved form's where the field starts, for canonical().
   void noteBlanks(const char* from, const char* to);
-  void checkBlanksBeforeField();
-  bool blanksAreEmptyLine() const;
+  void checkGap(Gap gap);
+  Gap gapBeforeNextField() const;
 
   StudentList& list_;
+  Reading reading_;
   Student* tail_;
   int fieldIndex_ = 0;
   uint64_t line_ = 1;
@@ -81,18 +96,25 @@ class RosterParser {
   int32_t dorm_ = 0;
   int32_t birth_ = 0;
   // The blank bytes since the last field (their first three are enough to
-  // tell a tab or an empty line from anything else), and what was seen.
+  // tell a saved gap from anything else), and what was seen.
   char blanks_[3] = {};
   size_t blankCount_ = 0;
   bool fieldSeen_ = false;
   bool canonical_ = true;
-  BlankMap blankMap_;  // of the piece being read
   RosterStatus status_;
 };
 
+// The bytes a record takes in the saved form besides its fields: a tab
+// between two fields and two line ends.
+inline constexpr size_t kRecordSeparators = kFieldCount - 1 + 2;
+
 // The most bytes that writeRecord() writes for `record`.
 inline size_t longestRecord(const Student& record) {
-  return record.name().size() + record.sex().size() + 3 * kLongestDecimal + 6;
+  size_t longest = kRecordSeparators;
+  for (const FieldInfo& info : kFields) {
+    longest += info.kind == FieldKind::kText ? record.text(info.field).size() : kLongestDecimal;
+  }
+  return longest;
 }
 
 // Writes one record in the form `save` writes at `out`, which has room for

@@ -11,6 +11,7 @@
 
 #include "files/file_identity.h"
 #include "files/unique_fd.h"
+#include "roster/known_content.h"
 
 namespace qingwu {
 
@@ -30,30 +31,16 @@ class RosterLock {
   void hold(UniqueFd file, FileIdentity identity) {
     file_ = std::move(file);
     identity_ = identity;
-    savedForm_ = {};
+    known_.forget();
   }
 
-  // Notes that the held file, as `info` finds it, holds exactly the saved
-  // form of the list loaded from it or saved to it last.
-  void noteSavedForm(const struct stat& info) { savedForm_ = {true, info.st_size, info.st_mtim}; }
-  // Whether the file, as `info` finds it now, is still as noted: the same
-  // length and the same time of its last change.
-  bool holdsSavedForm(const struct stat& info) const {
-    return savedForm_.known && info.st_size == savedForm_.size &&
-           info.st_mtim.tv_sec == savedForm_.changed.tv_sec &&
-           info.st_mtim.tv_nsec == savedForm_.changed.tv_nsec;
-  }
+  // What the held file is known to hold (KnownContent).
+  KnownContent& known() { return known_; }
 
  private:
-  struct SavedForm {
-    bool known = false;
-    off_t size = 0;
-    struct timespec changed = {};
-  };
-
   UniqueFd file_;
   FileIdentity identity_;
-  SavedForm savedForm_;
+  KnownContent known_;
 };
 
 }  // namespace qingwu

@@ -6,12 +6,12 @@
 namespace qingwu {
 
 SavedForm::SavedForm(const StudentList& list) : record_(list.first()) {
-  block_.resize(kBlockSize + 4096);
+  block_.resize(kSavedFormBlock + 4096);
 }
 
 std::string_view SavedForm::next() {
   size_t used = 0;
-  for (; record_ != nullptr && used < kBlockSize; record_ = record_->next()) {
+  for (; record_ != nullptr && used < kSavedFormBlock; record_ = record_->next()) {
     const size_t longest = longestRecord(*record_);
     if (block_.size() < used + longest) block_.resize(used + longest);
     used = static_cast<size_t>(writeRecord(block_.data() + used, *record_) - block_.data());
@@ -29,9 +29,11 @@ std::string SavedForm::of(const StudentList& list) {
 uint64_t SavedForm::sizeOf(const StudentList& list) {
   uint64_t size = 0;
   for (const Student* r = list.first(); r != nullptr; r = r->next()) {
-    size += r->name().size() + r->sex().size() + Decimal(r->number()).view().size() +
-            Decimal(r->dorm()).view().size() + Decimal(r->birth()).view().size() +
-            6;  // four tabs and two line ends
+    size += kRecordSeparators;
+    for (const FieldInfo& info : kFields) {
+      size += info.kind == FieldKind::kText ? r->text(info.field).size()
+                                            : Decimal(r->number(info.field)).view().size();
+    }
   }
   return size;
 }

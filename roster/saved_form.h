@@ -12,12 +12,12 @@ namespace qingwu {
 
 class SavedForm {
  public:
-  static constexpr size_t kBlockSize = 1 << 18;
+  static constexpr size_t kSavedFormBlock = 1 << 18;
 
   // REQUIRES: `list` outlives the form and does not change meanwhile.
   explicit SavedForm(const StudentList& list);
 
-  // The next block of at least kBlockSize bytes (less only for the last), or
+  // The next block of at least kSavedFormBlock bytes (less only for the last), or
   // an empty view at the end. A view holds until the next call.
   std::string_view next();
 

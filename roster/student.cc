@@ -1,5 +1,6 @@
 #include "roster/student.h"
 
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -26,8 +27,7 @@ Student::Student(std::string_view name, int32_t number, std::string_view sex, in
       dorm_(dorm),
       birth_(birth),
       nameSize_(static_cast<uint32_t>(name.size())),
-      sexSize_(static_cast<uint32_t>(sex.size()) & 0x7FFFFFFFu),
-      edited_(false) {
+      sexSize_(static_cast<uint32_t>(sex.size())) {
   // A new record has no old texts to release or to overlap.
   char* to = texts_;
   if (spilled()) {
@@ -45,8 +45,7 @@ Student::Student(Student&& other) noexcept
       dorm_(other.dorm_),
       birth_(other.birth_),
       nameSize_(other.nameSize_),
-      sexSize_(other.sexSize_),
-      edited_(other.edited_) {
+      sexSize_(other.sexSize_) {
   std::memcpy(texts_, other.texts_, sizeof texts_);
   other.nameSize_ = 0;
   other.sexSize_ = 0;
@@ -59,12 +58,42 @@ Student& Student::operator=(Student&& other) noexcept {
     dorm_ = other.dorm_;
     birth_ = other.birth_;
     nameSize_ = std::exchange(other.nameSize_, 0);
-    sexSize_ = other.sexSize_;
-    other.sexSize_ = 0;
-    edited_ = other.edited_;
+    sexSize_ = std::exchange(other.sexSize_, 0);
     std::memcpy(texts_, other.texts_, sizeof texts_);
   }
   return *this;
+}
+
+int32_t Student::number(Field field) const {
+  switch (field) {
+    case Field::kNumber: return number_;
+    case Field::kDorm: return dorm_;
+    case Field::kBirth: return birth_;
+    case Field::kName:
+    case Field::kSex: break;
+  }
+  assert(false && "a text field has no number");
+  return 0;
+}
+
+void Student::set(Field field, std::string_view text) {
+  assert(infoOf(field).kind == FieldKind::kText);
+  if (field == Field::kName) {
+    setTexts(text, sex());
+  } else {
+    setTexts(name(), text);
+  }
+}
+
+void Student::set(Field field, int32_t number) {
+  switch (field) {
+    case Field::kNumber: number_ = number; return;
+    case Field::kDorm: dorm_ = number; return;
+    case Field::kBirth: birth_ = number; return;
+    case Field::kName:
+    case Field::kSex: break;
+  }
+  assert(false && "a text field takes no number");
 }
 
 const char* Student::texts() const { return spilled() ? blockAddress(texts_) : texts_; }
@@ -79,8 +108,7 @@ void Student::setTexts(std::string_view name, std::string_view sex) {
   copyText(to + name.size(), sex);
   release();
   nameSize_ = static_cast<uint32_t>(name.size());
-  sexSize_ = static_cast<uint32_t>(sex.size()) & 0x7FFFFFFFu;
-  edited_ = true;
+  sexSize_ = static_cast<uint32_t>(sex.size());
   if (spills) {
     std::memcpy(texts_, &block, sizeof block);
   } else {

@@ -1,12 +1,14 @@
 #pragma once
 // One student record, which is at the same time one node of the roster chain.
 //
-// A node is 48 bytes: the link, the three numbers, the two text sizes, a
-// mark of edits, and room for both texts. Texts that do not fit there (more
+// A node is 48 bytes: the link, the three numbers, the two text sizes and
+// room for both texts. Texts that do not fit there (more
 // than 20 bytes together) live in one block of their own.
 
 #include <cstdint>
 #include <string_view>
+
+#include "roster/fields.h"
 
 namespace qingwu {
 
@@ -31,20 +33,24 @@ class Student {
   int32_t dorm() const { return dorm_; }
   int32_t birth() const { return birth_; }
 
-  // The record type checks nothing: every value is taken as it is. A set
-  // field marks the record as edited (StudentList::unchanged()).
-  void setName(std::string_view name) { setTexts(name, sex()); }
-  void setNumber(int32_t number) { number_ = number, edited_ = true; }
-  void setSex(std::string_view sex) { setTexts(name(), sex); }
-  void setDorm(int32_t dorm) { dorm_ = dorm, edited_ = true; }
-  void setBirth(int32_t birth) { birth_ = birth, edited_ = true; }
+  // A field by its description: text() for the text fields, number() for
+  // the number fields.
+  std::string_view text(Field field) const { return field == Field::kName ? name() : sex(); }
+  int32_t number(Field field) const;
 
   // The following node of the chain, or null. Only the list relinks nodes.
   Student* next() const { return next_; }
 
- private:
-  friend class StudentList;
+  // The most bytes of name and sex together that a node holds in itself.
   static constexpr size_t kInlineTexts = 20;
+
+ private:
+  // A record in a list changes through the list, which counts its changes
+  // (StudentList::set). The record type checks nothing: every value is
+  // taken as it is.
+  friend class StudentList;
+  void set(Field field, std::string_view text);
+  void set(Field field, int32_t number);
 
   bool spilled() const { return nameSize_ + sexSize_ > kInlineTexts; }
   const char* texts() const;
@@ -56,8 +62,7 @@ class Student {
   int32_t dorm_ = 0;
   int32_t birth_ = 0;
   uint32_t nameSize_ = 0;
-  uint32_t sexSize_ : 31;
-  uint32_t edited_ : 1;
+  uint32_t sexSize_ = 0;
   char texts_[kInlineTexts];  // both texts, or the address of their block
 };
 

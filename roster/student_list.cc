@@ -14,7 +14,7 @@ StudentList::~StudentList() {
 }
 
 Student* StudentList::link(Student* position, Student* node) {
-  linkedOrDeleted_ = true;
+  ++generation_;
   node->next_ = position->next_;
   position->next_ = node;
   return node;
@@ -37,7 +37,7 @@ Student* StudentList::linkAfter(Student* position, std::string_view name, int32_
 
 void StudentList::deleteAfter(Student* predecessor) {
   Student* doomed = predecessor->next_;
-  linkedOrDeleted_ = true;
+  ++generation_;
   predecessor->next_ = doomed->next_;
   doomed->~Student();
   pool_.give(doomed);
@@ -48,21 +48,18 @@ void StudentList::appendAll(StudentList& other) {
   while (tail->next_ != nullptr) tail = tail->next_;
   tail->next_ = std::exchange(other.head_.next_, nullptr);
   pool_.adopt(other.pool_);
-  linkedOrDeleted_ = true;
-  other.linkedOrDeleted_ = true;
+  ++generation_;
+  ++other.generation_;
 }
 
-bool StudentList::unchanged() const {
-  if (linkedOrDeleted_) return false;
-  for (const Student* r = head_.next_; r != nullptr; r = r->next_) {
-    if (r->edited_) return false;
-  }
-  return true;
+void StudentList::set(Student* record, Field field, std::string_view text) {
+  ++generation_;
+  record->set(field, text);
 }
 
-void StudentList::markUnchanged() {
-  for (Student* r = head_.next_; r != nullptr; r = r->next_) r->edited_ = false;
-  linkedOrDeleted_ = false;
+void StudentList::set(Student* record, Field field, int32_t number) {
+  ++generation_;
+  record->set(field, number);
 }
 
 }  // namespace qingwu

@@ -47,22 +47,20 @@ class StudentList {
   // their order; `other` is left empty.
   void appendAll(StudentList& other);
 
-  // Whether the records are as they were at the last markUnchanged(): no
-  // record linked or deleted since, none edited. It may say no for a list
-  // whose records were set to the values they had; never yes for a change.
-  bool unchanged() const;
-  void markUnchanged();
-  // The same for a list just loaded, whose records were only linked: none
-  // can be marked as edited, so none needs to be looked at.
-  // REQUIRES: no record was set since it was linked.
-  void markLoaded() { linkedOrDeleted_ = false; }
+  // Sets a field of `record`. REQUIRES: `record` is a node of this list.
+  void set(Student* record, Field field, std::string_view text);
+  void set(Student* record, Field field, int32_t number);
+
+  // Grows with every change of the list: a record linked, deleted or set.
+  // Equal generations of one list mean equal records.
+  uint64_t generation() const { return generation_; }
 
  private:
   Student* link(Student* position, Student* node);
 
   Student head_;  // the sentinel, with the blank values
   NodePool pool_;
-  bool linkedOrDeleted_ = true;
+  uint64_t generation_ = 0;
 };
 
 }  // namespace qingwu

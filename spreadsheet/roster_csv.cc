@@ -6,29 +6,38 @@
 namespace qingwu {
 namespace {
 
-constexpr size_t kBlockSize = 1 << 18;
+constexpr size_t kCsvBlock = 1 << 18;
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
 void appendRow(std::string& gbk, const Student& record) {
-  appendCsvField(gbk, record.name());
-  gbk += ',';
-  gbk += Decimal(record.number()).view();
-  gbk += ',';
-  appendCsvField(gbk, record.sex());
-  gbk += ',';
-  gbk += Decimal(record.dorm()).view();
-  gbk += ',';
-  gbk += Decimal(record.birth()).view();
+  for (const FieldInfo& info : kFields) {
+    if (info.field != kFields.front().field) gbk += ',';
+    if (info.kind == FieldKind::kText) {
+      appendCsvField(gbk, record.text(info.field));
+    } else {
+      gbk += Decimal(record.number(info.field)).view();
+    }
+  }
   gbk += "\r\n";
+}
+
+// "姓名,学号,性别,宿舍号,出生日期" and the line end.
+std::string headerRow() {
+  std::string header;
+  for (const FieldInfo& info : kFields) {
+    if (!header.empty()) header += ',';
+    header += info.header;
+  }
+  return header + "\r\n";
 }
 
 }  // namespace
 
 RosterCsv::RosterCsv(const StudentList& list)
     : record_(list.first()), toUtf8_("UTF-8", "GBK", kReplacementCharacter) {
-  gbk_.reserve(kBlockSize + 8192);
-  utf8_.reserve(2 * kBlockSize);
+  gbk_.reserve(kCsvBlock + 8192);
+  utf8_.reserve(2 * kCsvBlock);
 }
 
 std::string_view RosterCsv::next() {
@@ -37,9 +46,9 @@ std::string_view RosterCsv::next() {
   if (!started_) {
     started_ = true;
     utf8_ = kByteOrderMark;
-    gbk_ = "姓名,学号,性别,宿舍号,出生日期\r\n";
+    gbk_ = headerRow();
   }
-  for (; record_ != nullptr && gbk_.size() < kBlockSize; record_ = record_->next()) {
+  for (; record_ != nullptr && gbk_.size() < kCsvBlock; record_ = record_->next()) {
     appendRow(gbk_, *record_);
   }
   // Every block ends with a row, so no character is cut between two blocks.

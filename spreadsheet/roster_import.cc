@@ -15,18 +15,10 @@
 namespace qingwu {
 namespace {
 
-enum Field { kName, kNumber, kSex, kDorm, kBirth, kFields, kIgnored = kFields };
+// The field a column holds, if any.
+using Column = std::optional<Field>;
 
-struct FieldName {
-  const char* chinese;  // GBK, as the header and the reasons write it
-  const char* english;
-  bool isText;
-};
-
-constexpr FieldName kFieldNames[kFields] = {
-    {"姓名", "name", true},   {"学号", "number", false}, {"性别", "sex", true},
-    {"宿舍号", "dorm", false}, {"出生日期", "birth", false},
-};
+size_t indexOf(Field field) { return static_cast<size_t>(field); }
 
 // What a cell of the row holds for its field.
 enum class Cell { kMissing, kEmpty, kGood, kNotANumber, kBlank, kNoGbkForm, kTooLong };
@@ -63,11 +55,9 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-std::optional<Field> fieldNamed(std::string_view cell) {
-  for (int field = 0; field < kFields; ++field) {
-    if (cell == kFieldNames[field].chinese || sameIgnoringCase(cell, kFieldNames[field].english)) {
-      return static_cast<Field>(field);
-    }
+Column fieldNamed(std::string_view cell) {
+  for (const FieldInfo& info : kFields) {
+    if (cell == info.header || sameIgnoringCase(cell, info.englishName)) return info.field;
   }
   return std::nullopt;
 }
@@ -87,7 +77,7 @@ class Importer : public CsvCells {
  public:
   Importer(SpreadsheetText& text, ImportedRecords* result)
       : text_(text), result_(result), tail_(result->records.head()) {
-    fieldOfColumn_ = {kName, kNumber, kSex, kDorm, kBirth};
+    for (const FieldInfo& info : kFields) fieldOfColumn_.push_back(info.field);
   }
 
   void cell(size_t column, std::string_view text) override {
@@ -121,35 +111,35 @@ class Importer : public CsvCells {
 
  private:
   void take(size_t column, std::string_view value) {
-    const Field field = column < fieldOfColumn_.size() ? fieldOfColumn_[column] : kIgnored;
-    if (field == kIgnored || cells_[field] != Cell::kMissing) return;
-    if (kFieldNames[field].isText) {
-      cells_[field] = checkText(value, text_, field == kName ? &name_ : &sex_);
+    const Column field = column < fieldOfColumn_.size() ? fieldOfColumn_[column] : std::nullopt;
+    if (!field || cells_[indexOf(*field)] != Cell::kMissing) return;
+    Cell& cell = cells_[indexOf(*field)];
+    if (infoOf(*field).kind == FieldKind::kText) {
+      cell = checkText(value, text_, &texts_[indexOf(*field)]);
       return;
     }
-    cells_[field] = value.empty()                               ? Cell::kEmpty
-                    : parseNumberField(value, &numbers_[field]) ? Cell::kGood
-                                                                 : Cell::kNotANumber;
+    cell = value.empty()                                        ? Cell::kEmpty
+           : parseNumberField(value, &numbers_[indexOf(*field)]) ? Cell::kGood
+                                                                  : Cell::kNotANumber;
   }
 
   // Matches the columns by name when the first row is a header row.
   bool takeHeader(uint64_t row) {
-    std::vector<Field> named(firstRow_.size(), kIgnored);
-    std::array<bool, kFields> found = {};
+    std::vector<Column> named(firstRow_.size());
+    std::array<bool, kFieldCount> found = {};
     for (size_t column = 0; column < firstRow_.size(); ++column) {
       std::string gbk;
-      std::optional<Field> field =
-          text_.toGbk(firstRow_[column], &gbk) ? fieldNamed(gbk) : std::nullopt;
-      if (!field || found[*field]) continue;
+      const Column field = text_.toGbk(firstRow_[column], &gbk) ? fieldNamed(gbk) : std::nullopt;
+      if (!field || found[indexOf(*field)]) continue;
       named[column] = *field;
-      found[*field] = true;
+      found[indexOf(*field)] = true;
     }
     if (std::none_of(found.begin(), found.end(), [](bool f) { return f; })) return false;
     fieldOfColumn_ = std::move(named);
     firstRow_.clear();
-    for (int field = 0; field < kFields; ++field) {
-      if (!found[field]) {
-        report(row, std::string("表头缺少“") + kFieldNames[field].chinese + "”一栏");
+    for (const FieldInfo& info : kFields) {
+      if (!found[indexOf(info.field)]) {
+        report(row, std::string("表头缺少“") + info.header + "”一栏");
         headerIncomplete_ = true;
       }
     }
@@ -158,14 +148,18 @@ class Importer : public CsvCells {
 
   void takeRecord(uint64_t row) {
     if (headerIncomplete_) return;  // said once, at the header
-    for (int field = 0; field < kFields; ++field) {
-      if (cells_[field] != Cell::kGood) {
-        report(row, std::string(kFieldNames[field].chinese) + reasonText(cells_[field]));
+    for (const FieldInfo& info : kFields) {
+      const Cell cell = cells_[indexOf(info.field)];
+      if (cell != Cell::kGood) {
+        report(row, std::string(info.header) + reasonText(cell));
         return;
       }
     }
-    tail_ = result_->records.linkAfter(tail_, name_, numbers_[kNumber], sex_, numbers_[kDorm],
-                                       numbers_[kBirth]);
+    auto text = [this](Field field) { return std::string_view(texts_[indexOf(field)]); };
+    auto number = [this](Field field) { return numbers_[indexOf(field)]; };
+    tail_ = result_->records.linkAfter(tail_, text(Field::kName), number(Field::kNumber),
+                                       text(Field::kSex), number(Field::kDorm),
+                                       number(Field::kBirth));
     ++result_->recordCount;
   }
 
@@ -184,16 +178,15 @@ class Importer : public CsvCells {
   SpreadsheetText& text_;
   ImportedRecords* result_;
   Student* tail_;
-  std::vector<Field> fieldOfColumn_;
+  std::vector<Column> fieldOfColumn_;
   bool headerDecided_ = false;
   bool headerIncomplete_ = false;
   std::vector<std::string> firstRow_;  // until it is known whether it names the fields
   // The row being read.
   bool rowHasText_ = false;
-  std::array<Cell, kFields> cells_ = {};
-  std::array<int32_t, kFields> numbers_ = {};
-  std::string name_;
-  std::string sex_;
+  std::array<Cell, kFieldCount> cells_ = {};
+  std::array<int32_t, kFieldCount> numbers_ = {};
+  std::array<std::string, kFieldCount> texts_;
 };
 
 }  // namespace

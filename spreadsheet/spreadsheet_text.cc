@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "charset/gbk_table.h"
 
 namespace qingwu {
 namespace {
@@ -25,33 +24,19 @@ bool isUtf8(std::string_view bytes) {
   return decoder.malformed() == 0;
 }
 
-// Whether every character of the GBK `cell` is one: a byte below 0x80, or
-// a code with a Unicode form, which is what iconv takes as GBK.
-bool isGbk(std::string_view cell) {
-  const GbkTable* table = GbkTable::instance();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(cell.data());
-  for (size_t at = 0; at < cell.size();) {
-    const unsigned char lead = bytes[at];
-    if (lead < 0x80) {
-      ++at;
-    } else if (!GbkTable::isLead(lead)) {
-      if (table->single(lead).size == 0) return false;
-      ++at;
-    } else {
-      if (at + 1 == cell.size() || !GbkTable::isTrail(bytes[at + 1]) ||
-          table->pair(lead, bytes[at + 1]).size == 0) {
-        return false;
-      }
-      at += 2;
-    }
-  }
-  return true;
+// Whether every character of the GBK `cell` is one: what iconv can turn
+// into Unicode.
+bool isGbk(std::string_view cell, CharsetConverter& fromGbk) {
+  const size_t before = fromGbk.replacements();
+  std::string scratch;
+  fromGbk.convert(cell, scratch, true);
+  return fromGbk.replacements() == before;
 }
 
 }  // namespace
 
 SpreadsheetText::SpreadsheetText(std::string_view bytes)
-    : csv_(bytes), fromUtf8_("GBK", "UTF-8") {
+    : csv_(bytes), fromUtf8_("GBK", "UTF-8"), fromGbk_("UTF-8", "GBK") {
   const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
   if (marked) csv_.remove_prefix(kByteOrderMark.size());
   utf8_ = marked || isUtf8(csv_);
@@ -60,7 +45,7 @@ SpreadsheetText::SpreadsheetText(std::string_view bytes)
 bool SpreadsheetText::toGbk(std::string_view cell, std::string* gbk) {
   const bool ascii = std::all_of(cell.begin(), cell.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii || (!utf8_ && GbkTable::instance() != nullptr && isGbk(cell))) {
+  if (ascii || (!utf8_ && isGbk(cell, fromGbk_))) {
     gbk->assign(cell);
     return true;
   }

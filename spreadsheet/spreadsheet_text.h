@@ -30,6 +30,7 @@ class SpreadsheetText {
   std::string_view csv_;
   bool utf8_;
   CharsetConverter fromUtf8_;
+  CharsetConverter fromGbk_;  // only to check a GBK file's cells
 };
 
 }  // namespace qingwu

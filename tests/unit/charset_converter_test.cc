@@ -39,32 +39,26 @@ TEST(CharsetConverter, WhatHasNoFormBecomesAQuestionMark) {
   EXPECT_EQ(toUtf8.convertAll("a\xC7"), "a?");
 }
 
-// Converts `input` piece by piece with both converters and expects the same
-// bytes, the same replacements and the same cut after every piece.
-void expectSameConversion(const char* to, const char* from, const std::string& input) {
-  // Small pieces for small inputs: iconv is slow at every character it
-  // refuses, and the large inputs are made of such characters.
-  std::vector<size_t> pieces = {size_t{4096}, input.size()};
-  if (input.size() < 50000) pieces.insert(pieces.end(), {size_t{1}, size_t{7}});
+// Converts `input` piece by piece and expects what one conversion of the
+// whole gives: the same bytes, the same replacements, nothing left over.
+void expectPiecesGiveTheWhole(const char* to, const char* from, const std::string& input) {
+  CharsetConverter once(to, from, "#");
+  ASSERT_TRUE(once.valid());
+  const std::string whole = once.convertAll(input);
+  std::vector<size_t> pieces = {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{4096}};
   for (size_t piece : pieces) {
-    CharsetConverter byTable(to, from, "#");
-    CharsetConverter byIconv(to, from, "#", CharsetConverter::Method::kIconvOnly);
-    ASSERT_TRUE(byIconv.valid());
-    std::string fromTable;
-    std::string fromIconv;
-    std::string restTable;
-    std::string restIconv;
+    CharsetConverter converter(to, from, "#");
+    std::string out;
+    std::string rest;
     for (size_t at = 0; at < input.size(); at += piece) {
       const bool last = at + piece >= input.size();
-      restTable += input.substr(at, piece);
-      restIconv += input.substr(at, piece);
-      restTable.erase(0, byTable.convert(restTable, fromTable, last));
-      restIconv.erase(0, byIconv.convert(restIconv, fromIconv, last));
-      ASSERT_EQ(restTable, restIconv) << "pieces of " << piece << " at " << at;
+      rest += input.substr(at, piece);
+      rest.erase(0, converter.convert(rest, out, last));
     }
-    EXPECT_TRUE(fromTable == fromIconv) << "pieces of " << piece;
-    EXPECT_EQ(byTable.replacements(), byIconv.replacements());
-    EXPECT_EQ(byTable.malformed(), byIconv.malformed());
+    EXPECT_TRUE(rest.empty()) << "pieces of " << piece;
+    EXPECT_TRUE(out == whole) << "pieces of " << piece;
+    EXPECT_EQ(converter.replacements(), once.replacements()) << "pieces of " << piece;
+    EXPECT_EQ(converter.malformed(), once.malformed()) << "pieces of " << piece;
   }
 }
 
@@ -78,44 +72,18 @@ std::string randomBytes(uint64_t seed, size_t size, const std::string& alphabet 
   return bytes;
 }
 
-// GBK to UTF-8 goes through a table filled from iconv, and must give what
-// iconv itself gives.
-TEST(CharsetConverter, GbkTableAgreesWithIconvOnAnyBytes) {
-  std::string every;
-  for (int lead = 0; lead < 256; ++lead) {
-    for (int trail = 0; trail < 256; ++trail) {
-      every += static_cast<char>(lead);
-      every += static_cast<char>(trail);
-      every += ' ';
-    }
-  }
-  for (const std::string& input : {every, randomBytes(1, 200000), std::string("a\x81"),
-                                   std::string("\xD5")}) {
-    expectSameConversion("UTF-8", "GBK", input);
+TEST(CharsetConverter, PiecesOfGbkGiveWhatTheWholeGives) {
+  for (const std::string& input : {randomBytes(1, 20000), "a" + kGbk + "\x81", std::string("\xD5")}) {
+    expectPiecesGiveTheWhole("UTF-8", "GBK", input);
   }
 }
 
-// UTF-8 to GBK takes the table for well-formed characters it knows and
-// iconv for the rest, and must give what iconv alone gives.
-TEST(CharsetConverter, Utf8TableAgreesWithIconvOnAnyBytes) {
-  std::string everyCharacter;
-  for (uint32_t c = 0x80; c <= 0xFFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
-    everyCharacter += CharsetConverter("UTF-8", "UTF-32LE")
-                          .convertAll(std::string(reinterpret_cast<const char*>(&c), 4));
-  }
-  std::string everyStart;  // each lead byte with each second byte, then more
-  for (int lead = 0x80; lead < 256; ++lead) {
-    for (int second = 0; second < 256; ++second) {
-      everyStart += {static_cast<char>(lead), static_cast<char>(second), '\x80', 'a'};
-      everyStart += {static_cast<char>(lead), static_cast<char>(second), 'b'};
-    }
-  }
+TEST(CharsetConverter, PiecesOfUtf8GiveWhatTheWholeGives) {
   const std::string utf8ish = "\x80\xBF\xC2\xDF\xE0\xED\xEF\xF0\xF4\xF5\xFF" "a\xA0\x9F";
-  for (const std::string& input : {everyCharacter, everyStart, randomBytes(2, 200000),
-                                   randomBytes(3, 200000, utf8ish), std::string("\xE4\xB8"),
+  for (const std::string& input : {randomBytes(2, 20000), randomBytes(3, 20000, utf8ish),
+                                   "x" + kUtf8 + "\xF0\x9F\x98\x80", std::string("\xE4\xB8"),
                                    std::string("a\xF0\x9F\x98")}) {
-    expectSameConversion("GBK", "UTF-8", input);
+    expectPiecesGiveTheWhole("GBK", "UTF-8", input);
   }
 }
 

@@ -27,21 +27,74 @@ TEST(Student, BlankValues) {
 // own; a text can be set from a view of the record's own texts.
 TEST(Student, ShortAndLongTextsAndTheirChanges) {
   const std::string longName(300, 'x');
-  Student record("张三", 1, "男", 2, 3);
-  EXPECT_EQ(record.name(), "张三");
-  EXPECT_EQ(record.sex(), "男");
-  record.setName(longName);
-  EXPECT_EQ(record.name(), longName);
-  EXPECT_EQ(record.sex(), "男");
-  record.setSex(record.name().substr(0, 5));
-  EXPECT_EQ(record.sex(), "xxxxx");
-  record.setName(record.sex());
-  EXPECT_EQ(record.name(), "xxxxx");
-  Student moved(std::move(record));
+  StudentList list;
+  Student* record = list.linkAfter(list.head(), Student("张三", 1, "男", 2, 3));
+  EXPECT_EQ(record->name(), "张三");
+  EXPECT_EQ(record->sex(), "男");
+  list.set(record, Field::kName, longName);
+  EXPECT_EQ(record->name(), longName);
+  EXPECT_EQ(record->sex(), "男");
+  list.set(record, Field::kSex, record->name().substr(0, 5));
+  EXPECT_EQ(record->sex(), "xxxxx");
+  list.set(record, Field::kName, record->sex());
+  EXPECT_EQ(record->name(), "xxxxx");
+  Student moved(Student("xxxxx", 1, "y", 0, 0));
   EXPECT_EQ(moved.name(), "xxxxx");
   EXPECT_EQ(moved.number(), 1);
   Student empty("", 0, "", 0, 0);
   EXPECT_EQ(empty.name(), "");
+}
+
+// Name and sex together of up to kInlineTexts bytes live in the node, longer
+// ones in a block: each side of that boundary, and crossings both ways.
+TEST(Student, TextsAtTheInlineBoundary) {
+  constexpr size_t kInline = Student::kInlineTexts;
+  for (size_t total : {kInline - 1, kInline, kInline + 1}) {
+    for (size_t nameSize : {size_t{0}, size_t{1}, total / 2, total - 1, total}) {
+      const std::string name(nameSize, 'n');
+      const std::string sex(total - nameSize, 's');
+      StudentList list;
+      Student* record = list.linkAfter(list.head(), name, 7, sex, 8, 9);
+      EXPECT_EQ(record->name(), name) << total << " " << nameSize;
+      EXPECT_EQ(record->sex(), sex) << total << " " << nameSize;
+      // Across the boundary and back, from views of the record's own texts.
+      list.set(record, Field::kName, name + "+");
+      list.set(record, Field::kSex, record->sex().substr(0, sex.size()));
+      EXPECT_EQ(record->name(), name + "+");
+      EXPECT_EQ(record->sex(), sex);
+      list.set(record, Field::kName, record->name().substr(0, nameSize));
+      EXPECT_EQ(record->name(), name);
+      Student moved(Student(name, 1, sex, 2, 3));
+      EXPECT_EQ(moved.name(), name);
+      EXPECT_EQ(moved.sex(), sex);
+      EXPECT_EQ(record->number(), 7);
+      EXPECT_EQ(record->dorm(), 8);
+      EXPECT_EQ(record->birth(), 9);
+    }
+  }
+}
+
+TEST(StudentList, EveryChangeGrowsTheGeneration) {
+  StudentList list;
+  uint64_t seen = list.generation();
+  auto changed = [&] {
+    const bool grew = list.generation() > seen;
+    seen = list.generation();
+    return grew;
+  };
+  Student* record = list.linkAfter(list.head(), Student());
+  EXPECT_TRUE(changed()) << "a new record";
+  list.set(record, Field::kDorm, 7);
+  EXPECT_TRUE(changed()) << "an edited number";
+  list.set(record, Field::kName, "x");
+  EXPECT_TRUE(changed()) << "an edited text";
+  StudentList more;
+  more.linkAfter(more.head(), Student());
+  list.appendAll(more);
+  EXPECT_TRUE(changed()) << "appended records";
+  list.deleteAfter(list.head());
+  EXPECT_TRUE(changed()) << "a deleted record";
+  EXPECT_FALSE(changed()) << "nothing changed";
 }
 
 TEST(StudentList, NewListHoldsOnlyTheSentinel) {
@@ -80,23 +133,12 @@ TEST_F(ListOfThree, DeletingTheFirstMiddleAndLastKeepsTheChainWhole) {
   EXPECT_TRUE(list.empty());
 }
 
-TEST_F(ListOfThree, EveryChangeMakesTheListChanged) {
-  list.markUnchanged();
-  EXPECT_TRUE(list.unchanged());
-  list.first()->next()->setDorm(7);
-  EXPECT_FALSE(list.unchanged()) << "an edited record";
-  list.markUnchanged();
-  list.deleteAfter(list.head());
-  EXPECT_FALSE(list.unchanged()) << "a deleted record";
-  list.markUnchanged();
+TEST_F(ListOfThree, AppendingMovesTheOtherListsRecordsBehindTheLast) {
   list.linkAfter(list.head(), Student());
-  EXPECT_FALSE(list.unchanged()) << "a new record";
-  list.markUnchanged();
   StudentList more;
   more.linkAfter(more.head(), Student("D", 1, "x", 1, 1));
   list.appendAll(more);
-  EXPECT_FALSE(list.unchanged()) << "appended records";
-  EXPECT_EQ(names(list), "空BCD");
+  EXPECT_EQ(names(list), "空ABCD");
   EXPECT_TRUE(more.empty());
 }
 
