@@ -21,31 +21,31 @@ Student* nodeBeforeRow(StudentList& list, int position) {
 }
 
 void placeAtChosenRow(Session& session, Student&& record) {
-  display(session, 2);
+  display(session, DisplayMode::kListAsItIs);
   if (session.failed()) return;
   session.out() << kHyphenLine << "请选择插入位置：";
   std::optional<char> answer = readChoice(session.in());
   int position = answer ? *answer - '0' : 0;
   StudentList& list = session.list();
   list.linkAfter(nodeBeforeRow(list, position), std::move(record));
-  display(session, 2);
+  display(session, DisplayMode::kListAsItIs);
 }
 
 }  // namespace
 
 void add(Session& session) {
-  if (session.load()) insert(session, 3);
+  if (session.load()) insert(session, InsertMode::kAtChosenRow);
 }
 
-void insert(Session& session, int mode) {
+void insert(Session& session, InsertMode mode) {
   std::istream& in = session.in();
   std::ostream& out = session.out();
   std::optional<char> answer = '0';
-  if (mode == 1) {
+  if (mode == InsertMode::kAskToClear) {
     out << "是否清空原来数据 0.是的\t1.否，增加信息\t\t3.返回 ";
     answer = readChoice(in);
     if (answer == '1') {
-      if (session.load()) insert(session, 0);
+      if (session.load()) insert(session, InsertMode::kInFront);
       return;
     }
     if (answer != '0') return;
@@ -56,7 +56,7 @@ void insert(Session& session, int mode) {
     // Input that ends inside the entry leaves a half-typed record: it is
     // dropped, and the records finished before it are saved.
     if (!(in >> record)) break;
-    if (mode == 3) {
+    if (mode == InsertMode::kAtChosenRow) {
       placeAtChosenRow(session, std::move(record));
       if (session.failed()) return;
     } else {

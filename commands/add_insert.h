@@ -8,11 +8,16 @@ namespace qingwu {
 // the user picks from the table shown before and after it.
 void add(Session& session);
 
+// Where insert() puts the records it takes.
+enum class InsertMode {
+  kInFront,      // each new record in front of the list
+  kAskToClear,   // asks whether to clear the stored roster first: 0 replaces
+                 // it with the new records, 1 puts them in front of it,
+                 // anything else returns without touching the file
+  kAtChosenRow,  // each record at a row the user picks
+};
+
 // Takes new records typed at the console and saves the list.
-// Mode 1 first asks whether to clear the stored roster: 0 replaces it with
-// the new records, 1 puts them in front of it, anything else returns without
-// touching the file. Mode 3 places each record at a chosen row. Any other
-// mode puts each new record in front.
-void insert(Session& session, int mode);
+void insert(Session& session, InsertMode mode);
 
 }  // namespace qingwu

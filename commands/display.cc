@@ -5,8 +5,8 @@
 
 namespace qingwu {
 
-void display(Session& session, int mode) {
-  if (mode == 1 && !session.load()) return;
+void display(Session& session, DisplayMode mode) {
+  if (mode == DisplayMode::kLoadFirst && !session.load()) return;
   writeTable(session.out(), session.list());
   pause(session.in());
   session.save();

@@ -4,8 +4,10 @@
 
 namespace qingwu {
 
+// Whether the table shows the roster file or the list as the dialog has it.
+enum class DisplayMode { kLoadFirst, kListAsItIs };
+
 // The roster as a numbered table, then a pause, then the list is saved.
-// Mode 1 loads the roster file first; any other mode shows the list as it is.
-void display(Session& session, int mode);
+void display(Session& session, DisplayMode mode);
 
 }  // namespace qingwu

@@ -1,8 +1,11 @@
 #include "commands/roster_messages.h"
 
+#include <cassert>
+
 namespace qingwu {
 
 void writeRosterFailure(std::ostream& out, const RosterStatus& status) {
+  assert(!status.ok());
   switch (status.kind) {
     case RosterStatus::kOk:
       break;

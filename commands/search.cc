@@ -9,15 +9,15 @@ namespace qingwu {
 namespace {
 
 // Returns true when the user deleted `record`, which is then freed.
-bool askAbout(Session& session, int mode, Student* predecessor,
+bool askAbout(Session& session, SearchMode mode, Student* predecessor,
               Student& record) {
-  if (mode == kDeleteMode) {
+  if (mode == SearchMode::kDelete) {
     session.out() << "是否删除这条数据 0.是 1.否";
     if (readChoice(session.in()) != '0') return false;
     session.list().deleteAfter(predecessor);
     return true;
   }
-  if (mode == kModifyMode) {
+  if (mode == SearchMode::kModify) {
     session.out() << "是否修该这条数据\t0.是\t\t1.否";
     if (readChoice(session.in()) == '0') editStudent(session, record);
   }
@@ -25,7 +25,7 @@ bool askAbout(Session& session, int mode, Student* predecessor,
 }
 
 template <typename Matcher>
-void listMatches(Session& session, int mode, const Matcher& matches) {
+void listMatches(Session& session, SearchMode mode, const Matcher& matches) {
   std::ostream& out = session.out();
   writeSearchHeader(out);
   int matchCount = 0;
@@ -44,7 +44,7 @@ void listMatches(Session& session, int mode, const Matcher& matches) {
 
 }  // namespace
 
-void searchByName(Session& session, int mode) {
+void searchByName(Session& session, SearchMode mode) {
   session.out() << "请输入要查找的姓名：";
   std::optional<std::string> key = readWord(session.in());
   listMatches(session, mode, [&key](const Student& record) {
@@ -52,7 +52,7 @@ void searchByName(Session& session, int mode) {
   });
 }
 
-void searchByNumber(Session& session, int mode) {
+void searchByNumber(Session& session, SearchMode mode) {
   session.out() << "请输入要查找的学号：";
   std::optional<std::string> word = readWord(session.in());
   std::optional<int32_t> key;
@@ -62,7 +62,7 @@ void searchByNumber(Session& session, int mode) {
   });
 }
 
-void search(Session& session, int mode) {
+void search(Session& session, SearchMode mode) {
   if (!session.load()) return;
   std::optional<char> answer = '0';
   while (answer == '0') {
@@ -84,12 +84,12 @@ void search(Session& session, int mode) {
 }
 
 void deleteStudent(Session& session) {
-  search(session, kDeleteMode);
+  search(session, SearchMode::kDelete);
   if (!session.failed()) session.save();
 }
 
 void modifyStudent(Session& session) {
-  search(session, kModifyMode);
+  search(session, SearchMode::kModify);
   if (!session.failed()) session.save();
 }
 

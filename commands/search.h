@@ -5,17 +5,17 @@
 namespace qingwu {
 
 // Modes of the search dialog: what is asked after each listed record.
-enum SearchMode { kViewMode = 1, kDeleteMode = 2, kModifyMode = 3 };
+enum class SearchMode { kView, kDelete, kModify };
 
 // Loads the roster once, then finds records by name or by number as often as
 // the user asks, all on the same list. Declining to search again saves the
 // list; the return choice 0 at the method question returns without saving.
-void search(Session& session, int mode);
+void search(Session& session, SearchMode mode);
 
 // List every record whose name, or number, equals a typed key, numbered from
 // 0, and in the delete or modify mode ask about each one.
-void searchByName(Session& session, int mode);
-void searchByNumber(Session& session, int mode);
+void searchByName(Session& session, SearchMode mode);
+void searchByNumber(Session& session, SearchMode mode);
 
 // Teacher menus 4 and 5: the search in its delete or modify mode, then one
 // more save, whichever way the search was left.

@@ -1,5 +1,7 @@
 #include "commands/session.h"
 
+#include <cassert>
+
 #include "commands/roster_messages.h"
 
 namespace qingwu {
@@ -16,7 +18,10 @@ bool Session::load() {
   return check(lock_.held() ? roster_.load(lock_, list_) : roster_.load(list_));
 }
 
-bool Session::save() { return check(roster_.save(lock_, list_)); }
+bool Session::save() {
+  assert(lock_.held());
+  return check(roster_.save(lock_, list_));
+}
 
 bool Session::check(const RosterStatus& status) {
   if (status.ok()) return true;

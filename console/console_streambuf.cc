@@ -13,23 +13,10 @@ namespace {
 constexpr size_t kOutBlock = 1 << 16;
 constexpr size_t kInBlock = 1 << 12;
 
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
 }  // namespace
 
 ConsoleOutBuf::ConsoleOutBuf(int fd, CharsetConverter* toTerminal, bool screen)
-    : fd_(fd), toTerminal_(toTerminal), screen_(screen), buffer_(kOutBlock, '\0') {
+    : screen_(screen), writer_(fd, toTerminal), buffer_(kOutBlock, '\0') {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
@@ -47,7 +34,7 @@ ConsoleOutBuf::int_type ConsoleOutBuf::overflow(int_type c) {
 int ConsoleOutBuf::sync() { return drain(true) ? 0 : -1; }
 
 bool ConsoleOutBuf::writeControl(std::string_view control) {
-  return drain(true) && writeAll(fd_, control.data(), control.size());
+  return drain(true) && writer_.writeUnconverted(control);
 }
 
 std::streamsize ConsoleOutBuf::xsputn(const char* data, std::streamsize size) {
@@ -73,18 +60,7 @@ bool ConsoleOutBuf::send(std::string_view bytes, bool all) {
     if (all) filter_.release(filtered_);
     bytes = filtered_;
   }
-  if (toTerminal_ == nullptr) return writeAll(fd_, bytes.data(), bytes.size());
-  converted_.clear();
-  size_t used = 0;
-  if (unfinished_.empty()) {
-    used = toTerminal_->convert(bytes, converted_, all);
-    unfinished_.assign(bytes.substr(used));
-  } else {
-    unfinished_.append(bytes);
-    used = toTerminal_->convert(unfinished_, converted_, all);
-    unfinished_.erase(0, used);
-  }
-  return writeAll(fd_, converted_.data(), converted_.size());
+  return writer_.write(bytes, all);
 }
 
 ConsoleInBuf::ConsoleInBuf(int fd, CharsetConverter* fromTerminal)
@@ -97,6 +73,16 @@ uint64_t ConsoleInBuf::position() const {
 bool ConsoleInBuf::replacedBetween(uint64_t from, uint64_t to) const {
   return std::any_of(replacements_.begin(), replacements_.end(),
                      [&](uint64_t at) { return at >= from && at < to; });
+}
+
+void ConsoleInBuf::rememberReplacements() {
+  // Lines that ended before this block are read past: their positions go.
+  replacements_.erase(std::remove_if(replacements_.begin(), replacements_.end(),
+                                     [this](uint64_t at) { return at < lineStart_; }),
+                      replacements_.end());
+  for (size_t at : replacedHere_) replacements_.push_back(shownStart_ + at);
+  const size_t lastLineEnd = converted_.rfind('\n');
+  if (lastLineEnd != std::string::npos) lineStart_ = shownStart_ + lastLineEnd + 1;
 }
 
 void ConsoleInBuf::show(char* bytes, size_t size) {
@@ -145,8 +131,7 @@ ConsoleInBuf::int_type ConsoleInBuf::underflow() {
     if (!next_.empty()) {
       converted_.swap(next_);
       show(converted_.data(), converted_.size());
-      for (size_t at : replacedHere_) replacements_.push_back(shownStart_ + at);
-      while (replacements_.size() > kRememberedReplacements) replacements_.pop_front();
+      rememberReplacements();
       return traits_type::to_int_type(converted_[0]);
     }
     if (ended) return traits_type::eof();

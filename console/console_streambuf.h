@@ -1,9 +1,10 @@
 #pragma once
-// Stream buffers over a file descriptor that read and write in large blocks
-// and, given a converter, translate between the terminal's charset and GBK.
+// Stream buffers over a file descriptor that read and write in large blocks.
+// What the output is made into on the way (the screen filter, then the
+// terminal's charset) is done by ScreenFilter and TerminalWriter; the input
+// is turned into GBK here.
 
 #include <cstdint>
-#include <deque>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "charset/charset_converter.h"
 #include "console/screen_filter.h"
+#include "console/terminal_writer.h"
 
 namespace qingwu {
 
@@ -36,17 +38,14 @@ class ConsoleOutBuf : public std::streambuf {
   // Writes out the buffer. Blanks held back by the filter stay back unless
   // the output is to be visible now (`all`).
   bool drain(bool all);
-  // Filters, converts and writes `bytes`.
+  // Filters `bytes` for the screen, when the output is one, and writes them.
   bool send(std::string_view bytes, bool all);
 
-  int fd_;
-  CharsetConverter* toTerminal_;
   bool screen_;
   ScreenFilter filter_;
+  TerminalWriter writer_;
   std::string buffer_;
   std::string filtered_;
-  std::string unfinished_;  // the start of a character cut off by a drain
-  std::string converted_;
 };
 
 class ConsoleInBuf : public std::streambuf {
@@ -73,12 +72,12 @@ class ConsoleInBuf : public std::streambuf {
   int sync() override;
 
  private:
-  static constexpr size_t kRememberedReplacements = 4096;
-
   // Makes `size` bytes at `bytes` the next to be taken.
   void show(char* bytes, size_t size);
   // Reads from the descriptor, or gives 0 when the idle limit ran out.
   ssize_t readSome();
+  // Keeps the positions of the characters replaced in the block just shown.
+  void rememberReplacements();
 
   int fd_;
   CharsetConverter* fromTerminal_;
@@ -86,8 +85,11 @@ class ConsoleInBuf : public std::streambuf {
   std::string unfinished_;
   std::string converted_;
   std::string next_;
-  uint64_t shownStart_ = 0;            // the position of the get area's start
-  std::deque<uint64_t> replacements_;  // positions of replaced characters
+  uint64_t shownStart_ = 0;  // the position of the get area's start
+  // Positions of replaced characters, kept from the start of the line in
+  // progress on: a word never spans two lines.
+  std::vector<uint64_t> replacements_;
+  uint64_t lineStart_ = 0;
   std::vector<size_t> replacedHere_;
   int idleLimit_ = -1;
   bool idledOut_ = false;

@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qingwu::ImportedRecords imported;
-  qingwu::importRecords(std::string_view(reinterpret_cast<const char*>(data), size), &imported);
+  if (!qingwu::importRecords(std::string_view(reinterpret_cast<const char*>(data), size), &imported)) return 0;
   if (imported.badRowCount > 0) return 0;
   const std::string saved = qingwu::SavedForm::of(imported.records);
   qingwu::StudentList again;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -14,6 +15,7 @@
 #include "files/replacement_file.h"
 #include "roster/roster_format.h"
 #include "files/file_location.h"
+#include "roster/save_plan.h"
 #include "roster/saved_form.h"
 #include "roster/undo_file.h"
 
@@ -29,16 +31,12 @@ constexpr RosterStatus kOpenFailed{RosterStatus::kOpenFailed, 0};
 constexpr RosterStatus kWriteFailed{RosterStatus::kWriteFailed, 0};
 constexpr RosterStatus kChangedElsewhere{RosterStatus::kChangedElsewhere, 0};
 
-RosterStatus creationFailure() {
-  return errno == ENOSPC || errno == EDQUOT ? kWriteFailed : kOpenFailed;
-}
-
 // A roster of zero bytes needs no temporary file: creating the name
 // exclusively never replaces a roster that another process made meanwhile.
 RosterStatus createEmpty(const FileLocation& location) {
   UniqueFd created(::openat(location.directory.get(), location.name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!created.valid()) return errno == EEXIST ? RosterStatus{} : creationFailure();
+  if (!created.valid()) return errno == EEXIST ? RosterStatus{} : RosterStatus::fromErrno(errno);
   syncDirectory(location.directory.get());
   return {};
 }
@@ -140,6 +138,7 @@ RosterStatus RosterFile::lock(RosterLock* lock,
 }
 
 RosterStatus RosterFile::load(RosterLock& lock, StudentList& list) const {
+  assert(lock.held() && list.empty());
   const struct timespec clock = KnownContent::clockNow();
   struct stat before;
   if (::fstat(lock.fd(), &before) != 0) return kOpenFailed;
@@ -150,6 +149,7 @@ RosterStatus RosterFile::load(RosterLock& lock, StudentList& list) const {
 }
 
 RosterStatus RosterFile::load(StudentList& list) const {
+  assert(list.empty());
   FileLocation location;
   if (!locateFile(path_, &location)) return kOpenFailed;
   UniqueFd file = openForReading(location);
@@ -159,31 +159,55 @@ RosterStatus RosterFile::load(StudentList& list) const {
 }
 
 RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
+  assert(lock.held());
   struct stat old;
   if (::fstat(lock.fd(), &old) != 0) return kOpenFailed;
-  if (lock.known().stillHolds(list, FileStamp::of(old))) return {};
+  SaveFacts facts;
+  facts.holdsSavedForm = lock.known().stillHolds(list, FileStamp::of(old));
+  if (facts.holdsSavedForm) return {};
+
+  // The saved form is compared with the file as it is made, block by block;
+  // the first block that differs is where writing starts.
   SavedForm form(list);
-  std::string_view block;
-  const uint64_t same = unchangedPrefix(lock.fd(), form, &block);
-  if (block.empty() && static_cast<uint64_t>(old.st_size) == same) return {};
+  std::string_view differing;
+  const uint64_t same = unchangedPrefix(lock.fd(), form, &differing);
+  facts.holdsSavedForm = differing.empty() && static_cast<uint64_t>(old.st_size) == same;
 
   FileLocation location;
   struct stat named;
-  if (!locateFile(path_, &location) || !location.stat(&named) ||
-      FileIdentity::of(named) != lock.identity()) {
-    return kChangedElsewhere;
+  facts.pathLeadsToLockedFile = locateFile(path_, &location) && location.stat(&named) &&
+                                FileIdentity::of(named) == lock.identity();
+  UniqueFd writable;
+  if (facts.pathLeadsToLockedFile && !facts.holdsSavedForm) {
+    writable = UniqueFd(::openat(location.directory.get(), location.name.c_str(),
+                                 O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    facts.writable = writable.valid();
   }
-  UniqueFd writable(::openat(location.directory.get(), location.name.c_str(),
-                             O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!writable.valid()) return kOpenFailed;
+  switch (planSave(facts)) {
+    case SavePlan::kNothingToWrite:
+      return {};
+    case SavePlan::kChangedElsewhere:
+      return kChangedElsewhere;
+    case SavePlan::kNotWritable:
+      return kOpenFailed;
+    case SavePlan::kWrite:
+      break;
+  }
+  const PendingWrite pending{form, differing, same, SavedForm::sizeOf(list)};
+  return writeSavedForm(lock, list, location, named, writable.get(), pending);
+}
 
+RosterStatus RosterFile::writeSavedForm(RosterLock& lock, const StudentList& list,
+                                        const FileLocation& location, const struct stat& named,
+                                        int writable, const PendingWrite& pending) {
   const bool firstChange = !changedInThisRun_;
   changedInThisRun_ = true;
+  SavedForm& form = pending.form;
+  std::string_view block = pending.differing;
   ReplacementFile replacement;
   if (!replacement.create(location.directory.get(), location.name, &named)) {
-    if (errno != EACCES && errno != EPERM) return creationFailure();
-    RosterStatus rewritten =
-        rewriteInPlace(writable.get(), SavedForm::sizeOf(list), same, block, form);
+    if (errno != EACCES && errno != EPERM) return RosterStatus::fromErrno(errno);
+    RosterStatus rewritten = rewriteInPlace(writable, pending.size, pending.same, block, form);
     const struct timespec clock = KnownContent::clockNow();
     struct stat now;
     if (rewritten.ok() && ::fstat(lock.fd(), &now) == 0) {
@@ -191,7 +215,7 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
     }
     return rewritten;
   }
-  bool written = replacement.copyFrom(lock.fd(), static_cast<off_t>(same)) &&
+  bool written = replacement.copyFrom(lock.fd(), static_cast<off_t>(pending.same)) &&
                  replacement.write(block);
   while (written && !(block = form.next()).empty()) written = replacement.write(block);
   if (!written || !replacement.sync()) return kWriteFailed;

@@ -5,8 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "files/file_location.h"
 #include "roster/roster_lock.h"
 #include "roster/roster_status.h"
+#include "roster/saved_form.h"
 #include "roster/student_list.h"
 
 namespace qingwu {
@@ -38,7 +40,8 @@ class RosterFile {
   RosterStatus load(RosterLock& lock, StudentList& list) const;
   RosterStatus load(StudentList& list) const;
 
-  // Makes the locked roster hold the records of `list`.
+  // Makes the locked roster hold the records of `list`; save_plan.h has
+  // its outcomes as a table.
   //  - When the file holds those bytes already, nothing is written, no write
   //    permission is needed and the file keeps its inode and times: the
   //    saved form is compared with the file's bytes, block by block.
@@ -55,6 +58,22 @@ class RosterFile {
   RosterStatus save(RosterLock& lock, const StudentList& list);
 
  private:
+  // What is left to write once the first `same` bytes of the file have been
+  // found equal: `differing` is the saved form's first differing block, the
+  // rest comes from `form`, `size` bytes in all.
+  struct PendingWrite {
+    SavedForm& form;
+    std::string_view differing;
+    uint64_t same;
+    uint64_t size;
+  };
+
+  // Replaces the locked file at `location` (its status `named`, open for
+  // writing as `writable`) with the saved form of `list` (save_plan.h: kWrite).
+  RosterStatus writeSavedForm(RosterLock& lock, const StudentList& list,
+                              const FileLocation& location, const struct stat& named,
+                              int writable, const PendingWrite& pending);
+
   std::string path_;
   bool changedInThisRun_ = false;  // a save of this run has changed the file
 };

@@ -20,6 +20,11 @@ struct RosterStatus {
   uint64_t line = 0;
 
   bool ok() const { return kind == kOk; }
+
+  // The outcome of a file call that failed with `error` (an errno value):
+  // no room (a full disk, a quota) is a failed write, anything else a file
+  // that could not be opened or made.
+  static RosterStatus fromErrno(int error);
 };
 
 }  // namespace qingwu

@@ -1,5 +1,6 @@
 #include "roster/student_list.h"
 
+#include <cassert>
 #include <new>
 #include <utility>
 
@@ -36,6 +37,7 @@ Student* StudentList::linkAfter(Student* position, std::string_view name, int32_
 }
 
 void StudentList::deleteAfter(Student* predecessor) {
+  assert(predecessor->next_ != nullptr);
   Student* doomed = predecessor->next_;
   ++generation_;
   predecessor->next_ = doomed->next_;

@@ -41,7 +41,7 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
   std::string bytes;
   if (!readSpreadsheet(file, &bytes)) return fail(streams, {RosterStatus::kOpenFailed, 0});
   ImportedRecords imported;
-  importRecords(bytes, &imported);
+  if (!importRecords(bytes, &imported)) return fail(streams, {RosterStatus::kOutOfMemory, 0});
   bytes = std::string();
   if (imported.badRowCount > 0) {
     reportBadRows(streams.err(), imported);

@@ -10,52 +10,63 @@
 namespace qingwu {
 namespace {
 
-constexpr const char* kMenu =
+constexpr const char* kMenuTop =
     "  ★★★★★所有苦难与背负的尽头都是行云流水般的此世光阴★★★★★  \n"
-    "                    ▁▁▁▁▁▁▁▁▁▁▁▁▁▁▁▁\t\t\t\t \n"
-    "                            1.显示信息          \t\t\t \t\t \n"
-    "                            2.添加信息          \t\t\t\t \t \n"
-    "                            3.查找信息          \t\t\t\t\t \n"
-    "                            4.删除信息          \t\t\t\t     \n"
-    "                            5.修改信息\t\t   \t\t\t\t \t\t \n"
-    "                            6.保存信息          \t\t\t\t     \n"
-    "                            7.插入信息          \t\t\t\t\t \n"
-    "                            0.退出登陆          \t\t\t\t \t \n"
+    "                    ▁▁▁▁▁▁▁▁▁▁▁▁▁▁▁▁\t\t\t\t \n";
+constexpr const char* kMenuBottom =
     "                    ▔▔▔▔▔▔▔▔▔▔▔▔▔▔▔▔\t\t\t\t \n"
     " ★★★★★★★★★★★★★★★★★★★★★★★★★★★★★★★★★ \n";
 
-struct MenuCommand {
-  char choice;
+// A line of the menu: the key that chooses it, the line as it is shown, and
+// the command it runs (none for 0, which logs out).
+struct MenuEntry {
+  char key;
+  const char* line;
   void (*run)(Session&);
 };
 
-constexpr MenuCommand kCommands[] = {
-    {'1', [](Session& s) { display(s, 1); }},
-    {'2', add},
-    {'3', [](Session& s) { search(s, kViewMode); }},
-    {'4', deleteStudent},
-    {'5', modifyStudent},
-    {'6', saveFile},
-    {'7', [](Session& s) { insert(s, 1); }},
+constexpr MenuEntry kMenu[] = {
+    {'1', "                            1.显示信息          \t\t\t \t\t \n",
+     [](Session& s) { display(s, DisplayMode::kLoadFirst); }},
+    {'2', "                            2.添加信息          \t\t\t\t \t \n", add},
+    {'3', "                            3.查找信息          \t\t\t\t\t \n",
+     [](Session& s) { search(s, SearchMode::kView); }},
+    {'4', "                            4.删除信息          \t\t\t\t     \n", deleteStudent},
+    {'5', "                            5.修改信息\t\t   \t\t\t\t \t\t \n", modifyStudent},
+    {'6', "                            6.保存信息          \t\t\t\t     \n", saveFile},
+    {'7', "                            7.插入信息          \t\t\t\t\t \n",
+     [](Session& s) { insert(s, InsertMode::kAskToClear); }},
+    {'0', "                            0.退出登陆          \t\t\t\t \t \n", nullptr},
 };
+
+void showMenu(std::ostream& out) {
+  out << kMenuTop;
+  for (const MenuEntry& entry : kMenu) out << entry.line;
+  out << kMenuBottom;
+}
+
+const MenuEntry* entryFor(char key) {
+  for (const MenuEntry& entry : kMenu) {
+    if (entry.key == key) return &entry;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
 bool teacherMenu(Console& console, RosterFile& roster) {
   for (;;) {
     console.clearScreen();
-    console.out() << kMenu;
+    showMenu(console.out());
     Session session(console, roster);
     if (session.failed()) return false;
     std::optional<char> choice = readChoice(console.in());
     console.clearScreen();
-    if (!choice || *choice == '0') return true;
-    const MenuCommand* command = nullptr;
-    for (const MenuCommand& candidate : kCommands) {
-      if (candidate.choice == *choice) command = &candidate;
-    }
-    if (command != nullptr) {
-      if (session.lockRoster()) command->run(session);
+    if (!choice) return true;
+    const MenuEntry* entry = entryFor(*choice);
+    if (entry != nullptr && entry->run == nullptr) return true;  // 0: log out
+    if (entry != nullptr) {
+      if (session.lockRoster()) entry->run(session);
       if (session.failed()) return false;
     } else {
       console.out() << "选择错误";

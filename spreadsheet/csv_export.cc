@@ -33,7 +33,7 @@ ExportResult exportToFile(const StudentList& list, const std::string& path) {
   if (exists && !S_ISREG(old.st_mode)) return {kOpenFailed, 0};
   ReplacementFile replacement;
   if (!replacement.create(location.directory.get(), location.name, exists ? &old : nullptr)) {
-    return {errno == ENOSPC || errno == EDQUOT ? kWriteFailed : kOpenFailed, 0};
+    return {RosterStatus::fromErrno(errno), 0};
   }
   ExportResult result = exportToDescriptor(list, replacement.fd());
   if (result.status.ok() && !(replacement.sync() && replacement.replace())) {

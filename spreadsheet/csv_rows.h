@@ -23,8 +23,8 @@ class CsvCells {
 // commas outside quotes, else a comma.
 char detectDelimiter(std::string_view text);
 
-// Reads every cell of `text`. Returns false when libcsv fails (out of
-// memory).
+// Reads every cell of `text`. Returns false when the memory runs out, in
+// libcsv or in `cells`.
 bool readCsv(std::string_view text, char delimiter, CsvCells& cells);
 
 }  // namespace qingwu

@@ -191,11 +191,13 @@ class Importer : public CsvCells {
 
 }  // namespace
 
-void importRecords(std::string_view bytes, ImportedRecords* result) {
-  SpreadsheetText text(bytes);
-  Importer importer(text, result);
-  if (!readCsv(text.csv(), detectDelimiter(text.csv()), importer)) {
-    throw std::bad_alloc();  // libcsv's only failure here
+bool importRecords(std::string_view bytes, ImportedRecords* result) {
+  try {
+    SpreadsheetText text(bytes);
+    Importer importer(text, result);
+    return readCsv(text.csv(), detectDelimiter(text.csv()), importer);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
 }
 

@@ -34,8 +34,8 @@ struct ImportedRecords {
 };
 
 // Reads the spreadsheet file's `bytes`. The records hold the rows that were
-// good, in order; any bad row means that none should be kept. Throws
-// std::bad_alloc when the memory runs out.
-void importRecords(std::string_view bytes, ImportedRecords* result);
+// good, in order; any bad row means that none should be kept. False when
+// the memory ran out, and `result` is then to be dropped.
+[[nodiscard]] bool importRecords(std::string_view bytes, ImportedRecords* result);
 
 }  // namespace qingwu

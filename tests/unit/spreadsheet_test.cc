@@ -151,7 +151,7 @@ class Import : public testing::TestWithParam<ImportCase> {};
 
 TEST_P(Import, FollowsTheRules) {
   ImportedRecords imported;
-  importRecords(GetParam().file, &imported);
+  ASSERT_TRUE(importRecords(GetParam().file, &imported));
   const std::string saved = SavedForm::of(imported.records);
   std::vector<std::pair<uint64_t, std::string>> bad;
   for (const BadRow& row : imported.badRows) bad.emplace_back(row.row, row.reason);
@@ -205,7 +205,7 @@ TEST(Import, OnlyTheFirstTwentyBadRowsAreKeptButAllAreCounted) {
   std::string file;
   for (int i = 0; i < 25; ++i) file += "甲,x,男,1,1\r\n";
   ImportedRecords imported;
-  importRecords(file, &imported);
+  ASSERT_TRUE(importRecords(file, &imported));
   EXPECT_EQ(imported.badRows.size(), 20u);
   EXPECT_EQ(imported.badRowCount, 25u);
   EXPECT_EQ(imported.badRows.back().row, 20u);
