@@ -17,6 +17,7 @@ if [ "$need" = test ]; then
   command -v tmux >/dev/null || missing+=(tmux)
   command -v valgrind >/dev/null || missing+=(valgrind)
   command -v man >/dev/null || missing+=(man-db)
+  command -v strace >/dev/null || missing+=(strace)
   command -v clang++ >/dev/null || missing+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
     missing+=(libclang-rt-dev)

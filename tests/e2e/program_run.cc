@@ -96,10 +96,16 @@ void execProgram(const WorkDir& dir, const RunOptions& options) {
        ::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) {
     ::_exit(125);
   }
-  std::vector<char*> argv = {const_cast<char*>("qingwu")};
+  std::vector<char*> argv;
+  for (const std::string& word : options.runUnder) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(const_cast<char*>(options.runUnder.empty() ? "qingwu" : QINGWU_BINARY));
   for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  ::execv(QINGWU_BINARY, argv.data());
+  if (options.runUnder.empty()) {
+    ::execv(QINGWU_BINARY, argv.data());
+  } else {
+    ::execvp(argv[0], argv.data());
+  }
   ::_exit(127);
 }
 

@@ -46,6 +46,8 @@ struct RunOptions {
   // working directory unless given here.
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> environment;
+  // A program that runs this one, with its arguments (strace ...).
+  std::vector<std::string> runUnder;
 };
 
 inline constexpr uid_t kNobody = 65534;

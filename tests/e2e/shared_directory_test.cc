@@ -90,6 +90,38 @@ TEST(TakingTurns, SecondSessionWaitsAndWorksOnWhatTheFirstSaved) {
   EXPECT_EQ(b.finish(), 0);
 }
 
+// Menu 2 saves the new record when it shows the table with it, and goes on
+// asking: the command keeps the roster until it returns, so a session that
+// chooses a command after that save still waits, showing nothing but the
+// wait line.
+TEST(TakingTurns, SaveInTheMiddleOfACommandKeepsTheRoster) {
+  WorkDir dir;
+  dir.writeRoster(kR1 + kR2);
+  StepRun a(dir);
+  StepRun b(dir);
+  a.type(kLogin + "2\n");
+  ASSERT_TRUE(a.waitFor("请输入姓名："));
+  a.type("新 9 女 109 20000909\n\n9\n\n");
+  ASSERT_TRUE(a.waitFor(kContinue));
+  ASSERT_EQ(dir.roster(), kR1 + kR2 + kNew) << "the save in the middle is done";
+  b.type(kLogin);
+  ASSERT_TRUE(b.waitFor(menuScreen()));
+  b.type("1\n");
+  ASSERT_TRUE(b.waitFor(kClear + kWaitLine));
+  ::usleep(500 * 1000);  // a window to look in, not a wait for something
+  EXPECT_EQ(b.pending(), "") << "B shows nothing while A's command runs";
+
+  a.type("1\n");
+  ASSERT_TRUE(a.waitFor(menuScreen()));
+  ASSERT_TRUE(b.waitFor(tableHeader() + numberedRow(1, recordRow("甲", 1, "男", 101, 20000101)) +
+                        numberedRow(2, recordRow("乙", 2, "女", 102, 20000202)) +
+                        numberedRow(3, recordRow("新", 9, "女", 109, 20000909))));
+  b.type("\n" + kLogout);
+  a.type(kLogout);
+  EXPECT_EQ(a.finish(), 0);
+  EXPECT_EQ(b.finish(), 0);
+}
+
 TEST(TakingTurns, KilledHolderFreesTheRosterAtOnce) {
   WorkDir dir;
   dir.writeRoster(kR1);

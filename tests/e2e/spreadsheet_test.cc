@@ -156,10 +156,15 @@ void expectRoundTrip(const std::string& roster) {
   EXPECT_TRUE(to.roster() == roster) << "the roster comes back byte for byte";
 }
 
+// The seeds that are rosters (some are damaged on purpose, for the reader).
 TEST(RoundTrip, FuzzCorpusRosters) {
   for (auto& entry : fs::directory_iterator(QINGWU_SOURCE_DIR "/fuzz/corpus/roster")) {
     SCOPED_TRACE(entry.path().filename().string());
-    expectRoundTrip(savedForm(readFile(entry.path()).substr(1)));  // the first byte is the piece size
+    const std::string text = readFile(entry.path()).substr(1);  // the first byte is the piece size
+    StudentList list;
+    RosterParser parser(list);
+    if (!parser.feed(text) || !parser.finish()) continue;
+    expectRoundTrip(SavedForm::of(list));
   }
 }
 
@@ -196,6 +201,29 @@ TEST_F(Import, GbkTabSeparatedFileWithEmptyRowsAndNoHeader) {
   RunResult result = import("\n张三\t12\t男\t3\t-5\n\n\n李四\t7\t女\t2\t20000101\n");
   EXPECT_EQ(result.out, "已导入2条记录\n");
   EXPECT_EQ(dir.roster(), kZhang + kLi) << "a missing roster is created";
+}
+
+// The file is read in pieces of 64 KiB: a UTF-8 character across the first
+// boundary must be read whole, and the file still counts as UTF-8.
+TEST_F(Import, Utf8CharacterAcrossTheSixtyFourKilobyteBoundary) {
+  constexpr size_t kBoundary = 65536;
+  const std::string tail = ",1,x,1,1\r\n";
+  std::string file;
+  std::string roster;
+  while (file.size() + 1000 + tail.size() + 1000 < kBoundary) {
+    const std::string name(1000, 'n');
+    file += name + tail;
+    roster += name + "\t1\tx\t1\t1\n\n";
+  }
+  // 王 in UTF-8 from one byte before the boundary to one after it.
+  const std::string pad(kBoundary - 1 - file.size(), 'p');
+  file += pad + "\xE7\x8E\x8B" + tail + "\xE6\x9D\x8E,2,y,2,2\r\n";
+  ASSERT_EQ(file.substr(kBoundary - 1, 3), "\xE7\x8E\x8B");
+  roster += pad + "王\t1\tx\t1\t1\n\n" + "李\t2\ty\t2\t2\n\n";
+  RunResult result = import(file);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(dir.roster(), roster);
 }
 
 TEST_F(Import, HeaderInAnotherOrderWithAnExtraColumn) {

@@ -1,6 +1,7 @@
 #include "e2e/step_run.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,16 @@ void StepRun::type(const std::string& keys) {
     if (written <= 0) throw std::runtime_error("the program stopped reading");
     done += static_cast<size_t>(written);
   }
+}
+
+bool StepRun::waitUntilRead() {
+  for (int i = 0; i < 5000; ++i) {
+    int unread = 0;
+    if (::ioctl(input_, FIONREAD, &unread) != 0) return false;
+    if (unread == 0) return true;
+    ::usleep(1000);
+  }
+  return false;
 }
 
 bool StepRun::waitFor(const std::string& text) {

@@ -19,6 +19,9 @@ class StepRun {
   StepRun& operator=(const StepRun&) = delete;
 
   void type(const std::string& keys);
+  // Waits until the program has read everything typed so far, for a few
+  // seconds at most.
+  bool waitUntilRead();
   // Waits until the screen written since the last wait ends with `text`,
   // for a few seconds at most. Returns false when it does not come.
   bool waitFor(const std::string& text);

@@ -6,6 +6,7 @@
 #include "charset/charset_converter.h"
 #include "e2e/program_run.h"
 #include "e2e/screens.h"
+#include "e2e/step_run.h"
 
 namespace qingwu::test {
 namespace {
@@ -44,6 +45,21 @@ TEST(Utf8Locale, CharacterWithoutAGbkFormArrivesAsAQuestionMark) {
       runProgram(dir, "1\n123456\n7\n0\na\xF0\x9F\x98\x80 5 x 1 2\n1\n0\n0\n", utf8Locale());
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(dir.roster(), "a?\t5\tx\t1\t2\n\n");
+}
+
+// A character that reaches the program in two writes, its first bytes
+// read before the rest is written, is one character in the roster.
+TEST(Utf8Locale, CharacterSplitAcrossTwoWritesArrivesWhole) {
+  WorkDir dir;
+  StepRun run(dir, utf8Locale());
+  run.type("1\n123456\n7\n0\n");
+  ASSERT_TRUE(run.waitFor(utf8("请输入姓名：")));
+  const std::string wang = "\xE7\x8E\x8B";  // 王 in UTF-8
+  run.type(wang.substr(0, 2));
+  ASSERT_TRUE(run.waitUntilRead());
+  run.type(wang.substr(2) + " 5 x 1 2\n1\n0\n0\n");
+  EXPECT_EQ(run.finish(), 0);
+  EXPECT_EQ(dir.roster(), "王\t5\tx\t1\t2\n\n");
 }
 
 }  // namespace

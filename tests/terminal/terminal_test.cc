@@ -170,6 +170,21 @@ TEST_F(Terminal, TypedAheadTextIsNotTakenAsThePassword) {
   answer("0", "status=0");
 }
 
+// Two lines in one burst, the second typed before the password prompt has
+// appeared: it is dropped, and the prompt waits for a password typed after.
+TEST_F(Terminal, LineTypedAheadOfThePasswordPromptIsDropped) {
+  start();
+  tmux_->type("1\n123456\n");  // one write to the terminal
+  ASSERT_TRUE(tmux_->waitFor("请输入密码：")) << tmux_->screen();
+  ASSERT_TRUE(waitForEcho(false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(tmux_->screen().find("0.退出登陆"), std::string::npos) << tmux_->screen();
+  EXPECT_NE(tmux_->screen().find("请输入密码："), std::string::npos) << tmux_->screen();
+  answer("123456", "0.退出登陆");
+  answer("0", "请选择:");
+  answer("0", "status=0");
+}
+
 TEST_F(Terminal, StopAtThePasswordPromptGivesEchoBackUntilTheProgramGoesOn) {
   start();
   answer("1", "请输入密码：");

@@ -160,6 +160,44 @@ TEST_F(RosterFileTest, FileChangedInPlaceAfterTheLoadIsComparedAfterAll) {
   EXPECT_EQ(read(), kRoster);
 }
 
+// Another program changes the file in place after the load, keeping its
+// length and putting its modification time back; the list did not change.
+// The save must notice and write the list's form again, whether the load
+// came in the same tick of the clock as the file's last change (the note is
+// not trusted) or later (the change time tells).
+TEST_F(RosterFileTest, SameLengthChangeOnDiskAfterTheLoadIsNoticed) {
+  for (const bool settled : {false, true}) {
+    write(kRoster);
+    if (settled) {
+      // Until the coarse clock is past the file's change time: a condition,
+      // not a guessed wait.
+      const struct timespec changed = statOf(path_).st_ctim;
+      for (struct timespec now = KnownContent::clockNow();
+           now.tv_sec < changed.tv_sec ||
+           (now.tv_sec == changed.tv_sec && now.tv_nsec <= changed.tv_nsec);
+           now = KnownContent::clockNow()) {
+        ::usleep(1000);
+      }
+    }
+    RosterFile roster(path_);
+    RosterLock lock;
+    StudentList list;
+    startCommand(roster, &lock, &list);
+    const struct stat loaded = statOf(path_);
+    std::string changed = kRoster;
+    changed[0] = changed[0] == 'X' ? 'Y' : 'X';
+    {
+      std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+      file.write(changed.data(), 1);
+    }
+    const struct timespec times[2] = {loaded.st_atim, loaded.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+    ASSERT_EQ(statOf(path_).st_size, loaded.st_size);
+    ASSERT_TRUE(roster.save(lock, list).ok());
+    EXPECT_EQ(read(), kRoster) << (settled ? "settled" : "in the same tick");
+  }
+}
+
 TEST_F(RosterFileTest, HandMadeRosterIsRewrittenAndKeptAsTheUndoFile) {
   write(kHandMade);
   const ino_t old = statOf(path_).st_ino;

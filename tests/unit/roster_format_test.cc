@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <string>
 
@@ -181,6 +182,77 @@ TEST(RosterFormat, FaultLineIsWhereTheFieldStartsEvenAcrossPieces) {
   EXPECT_FALSE(parser.feed("x 女 1 1\n"));
   EXPECT_EQ(parser.status().line, 3);
 }
+
+// The outcome of reading `text` in pieces of `piece` bytes one way.
+struct Reading {
+  RosterStatus status;
+  std::string saved;
+  bool canonical = false;
+};
+
+Reading readIn(const std::string& text, size_t piece, RosterParser::Reading how) {
+  StudentList list;
+  RosterParser parser(list, how);
+  bool read = true;
+  for (size_t at = 0; read && at < text.size(); at += piece) {
+    read = parser.feed(std::string_view(text).substr(at, piece));
+  }
+  if (read) parser.finish();
+  return {parser.status(), formatList(list), parser.canonical()};
+}
+
+struct BoundaryCase {
+  const char* what;
+  std::string text;
+  uint64_t line;  // of the fault; 0 for none
+};
+
+std::ostream& operator<<(std::ostream& out, const BoundaryCase& c) { return out << c.what; }
+
+class ReadingBoundaries : public testing::TestWithParam<BoundaryCase> {};
+
+// Faults, and fields just inside the limits, with more records after them:
+// the whole-record reader gives them to the field-by-field reader, which
+// finds the fault at its line or reads what is good, both ways alike.
+TEST_P(ReadingBoundaries, WholeRecordsAndFieldByFieldAgree) {
+  const BoundaryCase& c = GetParam();
+  for (size_t piece : {size_t{1}, size_t{7}, size_t{4096}, size_t{1} << 20}) {
+    const Reading whole = readIn(c.text, piece, RosterParser::Reading::kWholeRecords);
+    const Reading plain = readIn(c.text, piece, RosterParser::Reading::kFieldByField);
+    EXPECT_EQ(whole.status.kind, c.line == 0 ? RosterStatus::kOk : RosterStatus::kFormatFault)
+        << "pieces of " << piece;
+    EXPECT_EQ(whole.status.line, c.line) << "pieces of " << piece;
+    EXPECT_EQ(plain.status.kind, whole.status.kind) << "pieces of " << piece;
+    EXPECT_EQ(plain.status.line, whole.status.line) << "pieces of " << piece;
+    EXPECT_EQ(plain.saved, whole.saved) << "pieces of " << piece;
+    EXPECT_EQ(plain.canonical, whole.canonical) << "pieces of " << piece;
+  }
+}
+
+const std::string kAfter = "乙\t2\t女\t2\t2\n\n丙\t3\t男\t3\t3\n\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReadingBoundaries,
+    testing::Values(
+        BoundaryCase{"name over 4096 bytes", "甲\t1\t男\t1\t1\n\n" + std::string(4097, 'x') +
+                                               "\t1\t男\t1\t1\n\n" + kAfter, 3},
+        BoundaryCase{"name of 4096 bytes", std::string(4096, 'x') + "\t1\t男\t1\t1\n\n" + kAfter,
+                  0},
+        BoundaryCase{"sex over 4096 bytes", "甲\t1\t" + std::string(4097, 's') + "\t1\t1\n\n" + kAfter,
+                  1},
+        BoundaryCase{"number with a colon", "甲\t1:\t男\t1\t1\n\n" + kAfter, 1},
+        BoundaryCase{"number past the 32-bit range", "甲\t1\t男\t1\t1\n\n乙\t2147483648\t女\t2\t2\n\n" +
+                                                       kAfter, 3},
+        BoundaryCase{"number below the 32-bit range", "甲\t-2147483649\t男\t1\t1\n\n" + kAfter, 1},
+        BoundaryCase{"extremes of the range", "甲\t-2147483648\t男\t2147483647\t0\n\n" + kAfter, 0},
+        BoundaryCase{"bad dorm, then more", "甲\t1\t男\tx1\t1\n\n" + kAfter, 1},
+        BoundaryCase{"bad birth on a later line", "甲 1 男 1\n+\n" + kAfter, 2},
+        BoundaryCase{"only a sign", "甲\t-\t男\t1\t1\n\n" + kAfter, 1}),
+    [](const testing::TestParamInfo<BoundaryCase>& info) {
+      std::string name;
+      for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
 
 }  // namespace
 }  // namespace qingwu
