@@ -120,11 +120,11 @@ struct CanonicalCase {
 
 std::ostream& operator<<(std::ostream& out, const CanonicalCase& c) { return out << c.what; }
 
-class SavedForm : public testing::TestWithParam<CanonicalCase> {};
+class SavedFormFlag : public testing::TestWithParam<CanonicalCase> {};
 
 // Whether the text is exactly what a save writes of its records: then a
 // save of the records just read has nothing to write.
-TEST_P(SavedForm, IsToldFromHandMadeForms) {
+TEST_P(SavedFormFlag, IsToldFromHandMadeForms) {
   for (size_t piece : {size_t{1}, size_t{3}, size_t{1} << 20}) {
     StudentList list;
     RosterParser parser(list);
@@ -139,7 +139,7 @@ TEST_P(SavedForm, IsToldFromHandMadeForms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forms, SavedForm,
+    Forms, SavedFormFlag,
     testing::Values(CanonicalCase{"saved", kTwo, true},
                     CanonicalCase{"empty", "", true},
                     CanonicalCase{"extremes", "甲\t-2147483648\t男\t2147483647\t0\n\n", true},
