@@ -42,6 +42,8 @@ TEST(SaveOrder, NewFileSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
   RunOptions options;
   options.runUnder = {"strace", "-f", "-y", "-o", dir.path() + "/trace.txt", "-e",
                       "trace=fsync,fdatasync,rename,renameat,renameat2"};
+  // LeakSanitizer cannot work under ptrace; the sanitized build runs this too.
+  options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
   RunResult result = runProgram(dir, "1\n123456\n6\n0\n0\n", options);
   ASSERT_EQ(result.status, 0) << result.err;
   ASSERT_EQ(dir.roster(), "甲\t1\t男\t101\t20000101\n\n");
