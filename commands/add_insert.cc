@@ -22,7 +22,7 @@ Student* nodeBeforeRow(StudentList& list, int position) {
 
 void placeAtChosenRow(Session& session, Student&& record) {
   display(session, DisplayMode::kListAsItIs);
-  if (session.failed()) return;
+  if (session.stopped()) return;
   session.out() << kHyphenLine << "请选择插入位置：";
   std::optional<char> answer = readChoice(session.in());
   int position = answer ? *answer - '0' : 0;
@@ -58,7 +58,7 @@ void insert(Session& session, InsertMode mode) {
     if (!(in >> record)) break;
     if (mode == InsertMode::kAtChosenRow) {
       placeAtChosenRow(session, std::move(record));
-      if (session.failed()) return;
+      if (session.stopped()) return;
     } else {
       session.list().linkAfter(session.list().head(), std::move(record));
     }

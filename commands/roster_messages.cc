@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "roster/lock_file.h"
+
 namespace qingwu {
 
 void writeRosterFailure(std::ostream& out, const RosterStatus& status) {
@@ -24,9 +26,28 @@ void writeRosterFailure(std::ostream& out, const RosterStatus& status) {
     case RosterStatus::kOutOfMemory:
       out << "内存不足，文件未改动\n";
       break;
+    case RosterStatus::kLockNotTrusted:
+      out << "锁文件 " << status.lockName << " 属于 " << loginName(status.owner) << "，名册没有改动\n";
+      break;
+    case RosterStatus::kBeingSaved:
+      out << "名册正在保存，请稍后再试\n";
+      break;
+    case RosterStatus::kGaveUp:
+      break;  // the user knows
   }
 }
 
-void writeRosterBusy(std::ostream& out) { out << "名册正被另一个会话使用，请稍候……\n" << std::flush; }
+void writeRosterBusy(std::ostream& out, const std::string& holder, bool canGiveUp) {
+  // A login name stands apart from the words around it; "another session"
+  // is one of them.
+  out << (holder.empty() ? std::string("名册正被另一个会话使用") : "名册正被 " + holder + " 使用")
+      << (canGiveUp ? "，请稍候（按 Enter 放弃）……\n" : "，请稍候……\n") << std::flush;
+}
+
+void writeUndoNotKept(std::ostream& out, const std::string& undoName) {
+  out << "注意：没能保留撤销文件 " << undoName << "\n";
+}
+
+void writeRosterReadOnly(std::ostream& out) { out << "名册是只读的，不能修改\n"; }
 
 }  // namespace qingwu

@@ -85,12 +85,12 @@ void search(Session& session, SearchMode mode) {
 
 void deleteStudent(Session& session) {
   search(session, SearchMode::kDelete);
-  if (!session.failed()) session.save();
+  if (!session.stopped()) session.save();
 }
 
 void modifyStudent(Session& session) {
   search(session, SearchMode::kModify);
-  if (!session.failed()) session.save();
+  if (!session.stopped()) session.save();
 }
 
 }  // namespace qingwu

@@ -14,7 +14,15 @@ namespace qingwu {
 
 class Session {
  public:
-  // Creates the roster file when it is missing (failed() tells whether that
+  // How the command stands after its roster operations.
+  enum class Outcome {
+    kGoingOn,       // nothing went wrong
+    kBackToMenu,    // the command ends, and the menu comes back: the user
+                    // gave up waiting, or another program changed the roster
+    kRosterFailed,  // the roster cannot be used (said): the shell decides
+  };
+
+  // Creates the roster file when it is missing (stopped() tells whether that
   // went wrong); the list stays empty.
   // REQUIRES: `roster` outlives the session.
   Session(Console& console, RosterFile& roster);
@@ -27,18 +35,25 @@ class Session {
   std::ostream& out() { return console_.out(); }
 
   // Takes the roster for a teacher command, until the session ends. While
-  // another session holds it, says so once and waits.
+  // another session holds it, says so once and waits; at a terminal Enter
+  // gives the wait up.
   bool lockRoster();
 
-  // Load the roster file into the list, or write the list to it. A failure
-  // is reported on the console and returns false; the dialog then ends at
-  // once, and failed() stays true for the shell to decide what follows.
+  // Whether the locked roster can be saved at all (replaced or rewritten).
+  bool rosterWritable() const;
+
+  // Load the roster file into the list, or write the list to it. Whatever
+  // goes wrong is said on the console and returns false; the dialog then
+  // ends at once (stopped()), and outcome() tells the shell what follows.
   // REQUIRES for save(): lockRoster() was called.
   [[nodiscard]] bool load();
   bool save();
 
-  // Whether a roster operation of this session has failed (and was said).
-  bool failed() const { return failed_; }
+  bool stopped() const { return outcome_ != Outcome::kGoingOn; }
+  Outcome outcome() const { return outcome_; }
+
+  // The end of the command: what its saves have to say after its output.
+  void finish();
 
  private:
   bool check(const RosterStatus& status);
@@ -47,7 +62,7 @@ class Session {
   RosterFile& roster_;
   RosterLock lock_;
   StudentList list_;
-  bool failed_ = false;
+  Outcome outcome_ = Outcome::kGoingOn;
 };
 
 }  // namespace qingwu

@@ -52,6 +52,8 @@ Secret Console::readHidden(const std::function<std::optional<std::string>()>& re
   const uint64_t start = terminal_->inputPosition();
   Secret secret{read(), true};
   secret.exact = !terminal_->replacedBetween(start, terminal_->inputPosition());
+  // The secret's bytes are in the secret alone from here on.
+  terminal_->wipeInput();
   return secret;
 }
 
@@ -69,6 +71,19 @@ Secret Console::readHiddenLine() {
     if (std::getline(in_, line)) return line;
     return std::nullopt;
   });
+}
+
+bool Console::canWatchForEnter() const {
+  return terminal_ != nullptr && terminal_->inputIsTerminal();
+}
+
+bool Console::enterPressedWithin(int milliseconds) {
+  out_.flush();
+  return canWatchForEnter() && terminal_->lineTypedWithin(milliseconds);
+}
+
+void Console::dropTypedKeys() {
+  if (canWatchForEnter()) terminal_->dropTypedKeys();
 }
 
 void Console::delayNextLogin() {

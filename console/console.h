@@ -40,6 +40,13 @@ class Console {
   Secret readHiddenWord();
   Secret readHiddenLine();
 
+  // While waiting for another session: whether the user can give up with
+  // Enter (only at a terminal), whether Enter came within `milliseconds`,
+  // and dropping what was typed meanwhile, so that it answers nothing.
+  bool canWatchForEnter() const;
+  bool enterPressedWithin(int milliseconds);
+  void dropTypedKeys();
+
   // After a wrong password at a terminal: two seconds before the next try,
   // as login(1) waits. From a pipe there is no wait.
   void delayNextLogin();

@@ -90,6 +90,16 @@ void ConsoleInBuf::show(char* bytes, size_t size) {
   setg(bytes, bytes, bytes + size);
 }
 
+void ConsoleInBuf::wipe() {
+  // What was taken of the get area; the rest is still to be read.
+  ::explicit_bzero(eback(), static_cast<size_t>(gptr() - eback()));
+  if (fromTerminal_ != nullptr) {
+    // Converted already: the raw block and the last converted one are spent.
+    ::explicit_bzero(raw_.data(), raw_.size());
+    ::explicit_bzero(next_.data(), next_.size());
+  }
+}
+
 int ConsoleInBuf::sync() {
   show(raw_.data(), 0);
   unfinished_.clear();

@@ -64,6 +64,9 @@ class ConsoleInBuf : public std::streambuf {
   void setIdleLimit(int milliseconds) { idleLimit_ = milliseconds; }
   bool idledOut() const { return idledOut_; }
   void clearIdle() { idledOut_ = false; }
+  // Zeroes the bytes already taken that the buffer still holds, such as a
+  // secret just read; what is still to be read stays.
+  void wipe();
 
  protected:
   int_type underflow() override;

@@ -1,6 +1,8 @@
 #include "console/terminal_streams.h"
 
 #include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -50,6 +52,21 @@ TerminalMode TerminalStreams::hideTyping() {
   TerminalMode guard(inputFd_, TerminalMode::Change::kHideTyping);
   if (guard.active()) in_.sync();
   return guard;
+}
+
+bool TerminalStreams::lineTypedWithin(int milliseconds) {
+  struct pollfd input = {inputFd_, POLLIN, 0};
+  if (::poll(&input, 1, milliseconds) <= 0) return false;
+  char typed[256];
+  const ssize_t got = ::read(inputFd_, typed, sizeof typed);
+  if (got <= 0) return false;
+  // At a terminal a read gives a line once Enter ends it.
+  return std::memchr(typed, '\n', static_cast<size_t>(got)) != nullptr;
+}
+
+void TerminalStreams::dropTypedKeys() {
+  ::tcflush(inputFd_, TCIFLUSH);
+  in_.sync();
 }
 
 TerminalMode TerminalStreams::keysCannotEndTheProgram() {

@@ -39,6 +39,13 @@ class TerminalStreams {
 
   // Echo off at a terminal, and what was typed ahead of the prompt dropped.
   [[nodiscard]] TerminalMode hideTyping();
+  // At a terminal: whether a line (Enter) was typed within `milliseconds`,
+  // taking it; and dropping what was typed but not read yet.
+  bool lineTypedWithin(int milliseconds);
+  void dropTypedKeys();
+  // Zeroes what the input buffers hold, after a secret was read.
+  void wipeInput() { inBuf_.wipe(); }
+
   // The kiosk's keyboard: no key raises a signal or ends the input.
   [[nodiscard]] TerminalMode keysCannotEndTheProgram();
 

@@ -24,15 +24,22 @@ struct FileIdentity {
 struct FileStamp {
   FileIdentity identity;
   off_t size = 0;
+  struct timespec modified = {};
   struct timespec changed = {};
 
   static FileStamp of(const struct stat& info) {
-    return {FileIdentity::of(info), info.st_size, info.st_ctim};
+    return {FileIdentity::of(info), info.st_size, info.st_mtim, info.st_ctim};
   }
 
   bool operator==(const FileStamp& other) const {
-    return identity == other.identity && size == other.size &&
-           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    return identity == other.identity && size == other.size && same(modified, other.modified) &&
+           same(changed, other.changed);
+  }
+  bool operator!=(const FileStamp& other) const { return !(*this == other); }
+
+ private:
+  static bool same(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
   }
 };
 

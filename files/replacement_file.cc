@@ -1,10 +1,13 @@
 #include "files/replacement_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 #include "files/file_io.h"
@@ -14,10 +17,12 @@ namespace {
 
 // Six letters or digits, so that a temporary name is hard to guess and two
 // saves never pick the same one.
+constexpr size_t kSuffixLength = 6;
+
 std::string randomSuffix() {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[6] = {};
+  unsigned char bytes[kSuffixLength] = {};
   if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
     for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(::rand());
   }
@@ -34,6 +39,31 @@ mode_t newFileMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
+}
+
+void removeLeftoverTemporaries(int directory, const std::string& name) {
+  const int copy = ::dup(directory);
+  DIR* entries = copy < 0 ? nullptr : ::fdopendir(copy);
+  if (entries == nullptr) {
+    if (copy >= 0) ::close(copy);
+    return;
+  }
+  const std::string prefix = "." + name + ".";
+  const uid_t user = ::geteuid();
+  while (struct dirent* entry = ::readdir(entries)) {
+    const std::string found = entry->d_name;
+    if (found.size() != prefix.size() + kSuffixLength || found.compare(0, prefix.size(), prefix) != 0 ||
+        !std::all_of(found.begin() + static_cast<long>(prefix.size()), found.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+      continue;
+    }
+    struct stat info;
+    if (::fstatat(directory, found.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && info.st_uid == user) {
+      ::unlinkat(directory, found.c_str(), 0);
+    }
+  }
+  ::closedir(entries);
 }
 
 void syncDirectory(int directory) { ::fsync(directory); }
@@ -53,9 +83,6 @@ bool ReplacementFile::create(int directory, const std::string& name, const struc
     if (!file_.valid() && errno != EEXIST) return false;
   }
   if (!file_.valid()) return false;
-  // Locked while nobody else may open it yet, so that a session that waits
-  // for the file's name finds the new file taken as soon as it appears.
-  ::flock(file_.get(), LOCK_EX);
   if (old == nullptr) return ::fchmod(file_.get(), mode) == 0;
   // The old owner where the user may give it away, else the group alone:
   // neither is a fault. The permission bits are kept always, and last,
@@ -64,7 +91,11 @@ bool ReplacementFile::create(int directory, const std::string& name, const struc
     int ignored = ::fchown(file_.get(), static_cast<uid_t>(-1), old->st_gid);
     (void)ignored;
   }
-  return ::fchmod(file_.get(), old->st_mode & 07777) == 0;
+  mode_t bits = old->st_mode & 07777;
+  if (old->st_uid != ::geteuid()) {
+    bits &= ~static_cast<mode_t>(S_ISUID | S_ISGID | S_ISVTX | S_IXUSR | S_IXGRP | S_IXOTH | S_IWOTH);
+  }
+  return ::fchmod(file_.get(), bits) == 0;
 }
 
 bool ReplacementFile::write(std::string_view bytes) { return writeAll(file_.get(), bytes); }

@@ -30,7 +30,8 @@ class ReplacementFile {
   // Creates the temporary file, open for reading and writing, in the open
   // `directory` beside `name`. It takes the owner (where the user may give
   // it away), the group and the permission bits of `old`, the file it is to
-  // replace, or `mode` when `old` is null.
+  // replace, or `mode` when `old` is null. From another user's file it takes
+  // no set-id, sticky or execute bit and no write right for others.
   // Returns false with errno set; EACCES or EPERM mean that the directory
   // takes no new file.
   bool create(int directory, const std::string& name, const struct stat* old,
@@ -61,6 +62,11 @@ class ReplacementFile {
 
 // A hidden name beside `name` that is hard to guess: ".NAME.XXXXXX".
 std::string temporaryNameFor(const std::string& name);
+
+// Removes the temporary files beside `name` (".NAME.XXXXXX") that belong
+// to the user, as a save that was killed leaves them. REQUIRES: no save
+// of `name` runs meanwhile (its lock is held).
+void removeLeftoverTemporaries(int directory, const std::string& name);
 
 // Syncs the open directory, so that a rename in it survives a crash.
 void syncDirectory(int directory);

@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "files/deferred_signals.h"
 #include "files/file_io.h"
+#include "files/record_lock.h"
 
 namespace qingwu {
 namespace {
 
-constexpr RosterStatus kWriteFailed{RosterStatus::kWriteFailed, 0};
+const RosterStatus kWriteFailed{RosterStatus::kWriteFailed, 0};
 
 // A write beyond the file-size limit would fail halfway, even inside the
 // file's present length, where reserving space does not look at the limit.
@@ -21,16 +24,35 @@ bool withinSizeLimit(uint64_t size) {
          size <= limit.rlim_cur;
 }
 
-// Reserves the blocks for `size` bytes. A reservation that fails may have
-// grown the file: it gets its old length back.
+// Reserves the blocks for `size` bytes without making the file longer, so
+// that a reader never sees a stretch of zeros that is not written yet.
+// Where the file system cannot (EOPNOTSUPP), posix_fallocate does, and a
+// reservation that fails may have grown the file: it gets its old length
+// back.
 bool reserve(int fd, uint64_t size) {
+  if (size == 0) return true;
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return true;
+  if (errno != EOPNOTSUPP) return false;
   struct stat before;
   if (::fstat(fd, &before) != 0) return false;
-  if (size == 0 || ::posix_fallocate(fd, 0, static_cast<off_t>(size)) == 0) return true;
+  if (::posix_fallocate(fd, 0, static_cast<off_t>(size)) == 0) return true;
   struct stat after;
   if (::fstat(fd, &after) == 0 && after.st_size != before.st_size) {
     int ignored = ::ftruncate(fd, before.st_size);
     (void)ignored;
+  }
+  return false;
+}
+
+// Readers take a shared record lock while they read (RosterFile::load):
+// the rewrite waits a moment for them, but not for one that keeps its lock,
+// who could otherwise stop every save.
+constexpr int kReaderWaitMilliseconds = 1000;
+
+bool keepReadersOut(int fd) {
+  for (int waited = 0; waited < kReaderWaitMilliseconds; ++waited) {
+    if (tryRecordLock(fd, true)) return true;
+    ::usleep(1000);
   }
   return false;
 }
@@ -42,11 +64,12 @@ RosterStatus rewriteInPlace(int fd, uint64_t size, uint64_t same, std::string_vi
   if (!withinSizeLimit(size)) return kWriteFailed;
   DeferredSignals deferred;
   if (!reserve(fd, size)) return kWriteFailed;
+  const bool readersOut = keepReadersOut(fd);
   bool written = ::lseek(fd, static_cast<off_t>(same), SEEK_SET) >= 0 && writeAll(fd, block);
   while (written && !(block = form.next()).empty()) written = writeAll(fd, block);
-  if (!written || ::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::fsync(fd) != 0) {
-    return kWriteFailed;
-  }
+  written = written && ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+  if (readersOut) releaseRecordLock(fd);
+  if (!written || ::fsync(fd) != 0) return kWriteFailed;
   return {};
 }
 

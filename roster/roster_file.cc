@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cassert>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "files/file_io.h"
+#include "files/record_lock.h"
 #include "roster/in_place_rewrite.h"
+#include "roster/lock_file.h"
 #include "files/replacement_file.h"
 #include "roster/roster_format.h"
 #include "files/file_location.h"
@@ -23,13 +26,13 @@ namespace qingwu {
 namespace {
 
 constexpr size_t kReadBlock = 1 << 18;
-// How often the lock is taken again because the file was replaced, or
-// created because it went missing, before the roster counts as unusable.
-constexpr int kMostLockAttempts = 1000;
+// How often the roster itself is locked again because the file was replaced,
+// or created because it went missing, before it counts as unusable.
+constexpr int kMostLockAttempts = 100;
 
-constexpr RosterStatus kOpenFailed{RosterStatus::kOpenFailed, 0};
-constexpr RosterStatus kWriteFailed{RosterStatus::kWriteFailed, 0};
-constexpr RosterStatus kChangedElsewhere{RosterStatus::kChangedElsewhere, 0};
+const RosterStatus kOpenFailed{RosterStatus::kOpenFailed, 0};
+const RosterStatus kWriteFailed{RosterStatus::kWriteFailed, 0};
+const RosterStatus kChangedElsewhere{RosterStatus::kChangedElsewhere, 0};
 
 // A roster of zero bytes needs no temporary file: creating the name
 // exclusively never replaces a roster that another process made meanwhile.
@@ -51,16 +54,48 @@ bool isRegularFile(int fd, struct stat* info) {
   return ::fstat(fd, info) == 0 && S_ISREG(info->st_mode);
 }
 
-bool waitForLock(int fd, bool* waited, const std::function<void()>& whileWaiting) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-  if (errno != EWOULDBLOCK) return false;
-  if (!*waited && whileWaiting) whileWaiting();
-  *waited = true;
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
+// In a sticky directory only the owner of a file (or of the directory) may
+// rename another file over it; the kernel says EPERM to anyone else.
+bool renameAllowed(int directory, const struct stat& named) {
+  struct stat info;
+  if (::fstat(directory, &info) != 0 || !(info.st_mode & S_ISVTX)) return true;
+  const uid_t user = ::geteuid();
+  return user == 0 || named.st_uid == user || info.st_uid == user;
 }
+
+enum class Waited { kTaken, kGaveUp, kFailed };
+
+Waited waitForLock(int fd, LockWaiter& waiter, bool readHolderFromFd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Waited::kTaken;
+  if (errno != EWOULDBLOCK) return Waited::kFailed;
+  waiter.waiting(readHolderFromFd ? readHolder(fd) : "");
+  if (!waiter.canGiveUp()) {
+    while (::flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) return Waited::kFailed;
+    }
+    waiter.taken();
+    return Waited::kTaken;
+  }
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (errno != EWOULDBLOCK) return Waited::kFailed;
+    if (waiter.gaveUp()) return Waited::kGaveUp;
+  }
+  waiter.taken();
+  return Waited::kTaken;
+}
+
+// The waiter of a caller that only wants to hear of the wait.
+class SayingWaiter : public LockWaiter {
+ public:
+  explicit SayingWaiter(const std::function<void()>& say) : say_(say) {}
+  void waiting(const std::string&) override {
+    if (say_) say_();
+  }
+
+ private:
+  const std::function<void()>& say_;
+};
 
 // Reads the roster open as `fd` into `list`; `savedForm` tells whether the
 // file was exactly the form a save writes.
@@ -112,7 +147,61 @@ RosterStatus RosterFile::ensureExists() const {
 
 RosterStatus RosterFile::lock(RosterLock* lock,
                               const std::function<void()>& whileWaiting) const {
-  bool waited = false;
+  SayingWaiter waiter(whileWaiting);
+  return this->lock(lock, waiter);
+}
+
+RosterStatus RosterFile::lock(RosterLock* lock, LockWaiter& waiter) const {
+  FileLocation location;
+  if (!locateFile(path_, &location)) return kOpenFailed;
+  // The roster first: a new lock file takes its group and mode.
+  struct stat roster;
+  if (!location.stat(&roster)) {
+    if (errno != ENOENT) return kOpenFailed;
+    RosterStatus created = createEmpty(location);
+    if (!created.ok()) return created;
+    if (!location.stat(&roster)) return kOpenFailed;
+  }
+  if (!S_ISREG(roster.st_mode)) return kOpenFailed;
+  const std::string lockName = lockFileNameFor(location.name);
+  LockFileOpening opening = openLockFile(location.directory.get(), lockName, roster);
+  switch (opening.outcome) {
+    case LockFileOpening::kOpened:
+      break;
+    case LockFileOpening::kNotTrusted:
+      return RosterStatus::lockNotTrusted(lockName, opening.owner);
+    case LockFileOpening::kNoRoom:
+      return lockTheRosterItself(lock, waiter);
+    case LockFileOpening::kFailed:
+      return kOpenFailed;
+  }
+  switch (waitForLock(opening.fd.get(), waiter, true)) {
+    case Waited::kTaken:
+      break;
+    case Waited::kGaveUp:
+      return RosterStatus(RosterStatus::kGaveUp, 0);
+    case Waited::kFailed:
+      return kOpenFailed;
+  }
+  writeHolder(opening.fd.get());
+  // Under the lock no save of this roster runs: what a killed save of this
+  // user left is nobody's work.
+  removeLeftoverTemporaries(location.directory.get(), location.name);
+  removeLeftoverTemporaries(location.directory.get(), undoNameFor(location.name));
+  // The roster as the last holder left it.
+  UniqueFd file = openForReading(location);
+  if (!file.valid() && errno == ENOENT) {
+    RosterStatus created = createEmpty(location);
+    if (!created.ok()) return created;
+    file = openForReading(location);
+  }
+  struct stat locked;
+  if (!file.valid() || !isRegularFile(file.get(), &locked)) return kOpenFailed;
+  lock->take(std::move(opening.fd), std::move(file), FileIdentity::of(locked));
+  return {};
+}
+
+RosterStatus RosterFile::lockTheRosterItself(RosterLock* lock, LockWaiter& waiter) const {
   for (int attempt = 0; attempt < kMostLockAttempts; ++attempt) {
     FileLocation location;
     if (!locateFile(path_, &location)) return kOpenFailed;
@@ -125,12 +214,19 @@ RosterStatus RosterFile::lock(RosterLock* lock,
     }
     struct stat locked;
     if (!isRegularFile(file.get(), &locked)) return kOpenFailed;
-    if (!waitForLock(file.get(), &waited, whileWaiting)) return kOpenFailed;
-    // Another session may have replaced the file while this one waited: the
-    // lock counts only while the name still leads to the locked file.
+    switch (waitForLock(file.get(), waiter, false)) {
+      case Waited::kTaken:
+        break;
+      case Waited::kGaveUp:
+        return RosterStatus(RosterStatus::kGaveUp, 0);
+      case Waited::kFailed:
+        return kOpenFailed;
+    }
+    // A save that renamed a new file in may have replaced the file while
+    // this one waited: the lock counts only while the name leads to it.
     struct stat named;
     if (location.stat(&named) && FileIdentity::of(named) == FileIdentity::of(locked)) {
-      lock->hold(std::move(file), FileIdentity::of(locked));
+      lock->take(UniqueFd(), std::move(file), FileIdentity::of(locked));
       return {};
     }
   }
@@ -150,12 +246,30 @@ RosterStatus RosterFile::load(RosterLock& lock, StudentList& list) const {
 
 RosterStatus RosterFile::load(StudentList& list) const {
   assert(list.empty());
-  FileLocation location;
-  if (!locateFile(path_, &location)) return kOpenFailed;
-  UniqueFd file = openForReading(location);
-  struct stat info;
-  if (!file.valid() || !isRegularFile(file.get(), &info)) return kOpenFailed;
-  return readRoster(file.get(), list);
+  // A reader without the lock may come while a save rewrites the file in
+  // place: it shares a record lock that such a rewrite takes alone, and it
+  // reads again when the file changed while it read, for a while.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  do {
+    FileLocation location;
+    if (!locateFile(path_, &location)) return kOpenFailed;
+    UniqueFd file = openForReading(location);
+    struct stat before;
+    if (!file.valid() || !isRegularFile(file.get(), &before)) return kOpenFailed;
+    const bool locked = tryRecordLock(file.get(), false);
+    // A file system without record locks leaves the stamps to tell.
+    if (locked || (errno != EAGAIN && errno != EACCES)) {
+      RosterStatus status = readRoster(file.get(), list);
+      struct stat after;
+      const bool whole =
+          ::fstat(file.get(), &after) == 0 && FileStamp::of(after) == FileStamp::of(before);
+      if (locked) releaseRecordLock(file.get());
+      if (whole) return status;
+    }
+    list.clear();
+    ::usleep(2000);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return RosterStatus(RosterStatus::kBeingSaved, 0);
 }
 
 RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
@@ -202,31 +316,67 @@ RosterStatus RosterFile::writeSavedForm(RosterLock& lock, const StudentList& lis
                                         int writable, const PendingWrite& pending) {
   const bool firstChange = !changedInThisRun_;
   changedInThisRun_ = true;
+  const int directory = location.directory.get();
+  if (!renameAllowed(directory, named)) {
+    return rewriteWhereItIs(lock, list, writable, pending, firstChange, location.name);
+  }
+  ReplacementFile replacement;
+  if (!replacement.create(directory, location.name, &named)) {
+    if (errno != EACCES && errno != EPERM) return RosterStatus::fromErrno(errno);
+    return rewriteWhereItIs(lock, list, writable, pending, firstChange, location.name);
+  }
+  // Where the roster itself is the lock, the new file is locked while nobody
+  // else can open it yet, so the lock moves with the name.
+  if (lock.onTheRosterItself()) ::flock(replacement.fd(), LOCK_EX);
   SavedForm& form = pending.form;
   std::string_view block = pending.differing;
-  ReplacementFile replacement;
-  if (!replacement.create(location.directory.get(), location.name, &named)) {
-    if (errno != EACCES && errno != EPERM) return RosterStatus::fromErrno(errno);
-    RosterStatus rewritten = rewriteInPlace(writable, pending.size, pending.same, block, form);
-    const struct timespec clock = KnownContent::clockNow();
-    struct stat now;
-    if (rewritten.ok() && ::fstat(lock.fd(), &now) == 0) {
-      lock.known().note(list, FileStamp::of(now), clock);
-    }
-    return rewritten;
-  }
   bool written = replacement.copyFrom(lock.fd(), static_cast<off_t>(pending.same)) &&
                  replacement.write(block);
   while (written && !(block = form.next()).empty()) written = replacement.write(block);
   if (!written || !replacement.sync()) return kWriteFailed;
-  if (firstChange) keepUndoLink(location.directory.get(), location.name);
-  if (!replacement.replace()) return kWriteFailed;
+  const bool undoKept = firstChange && keepUndoLink(directory, location.name);
+  if (!replacement.replace()) {
+    if (errno != EACCES && errno != EPERM) return kWriteFailed;
+    // Refused after all: the undo link just made names the file that is now
+    // rewritten, so it goes, and the rewrite starts from the first byte.
+    if (undoKept) dropUndoLink(directory, location.name, FileIdentity::of(named));
+    SavedForm again(list);
+    const PendingWrite whole{again, again.next(), 0, pending.size};
+    return rewriteWhereItIs(lock, list, writable, whole, firstChange, location.name);
+  }
+  if (firstChange && !undoKept) undoMissed_ = undoNameFor(location.name);
   const struct timespec clock = KnownContent::clockNow();
   struct stat fresh;
   if (::fstat(replacement.fd(), &fresh) != 0) return kWriteFailed;
-  lock.hold(replacement.release(), FileIdentity::of(fresh));
+  lock.replaceRoster(replacement.release(), FileIdentity::of(fresh));
   lock.known().note(list, FileStamp::of(fresh), clock);
   return {};
+}
+
+RosterStatus RosterFile::rewriteWhereItIs(RosterLock& lock, const StudentList& list, int writable,
+                                          const PendingWrite& pending, bool firstChange,
+                                          const std::string& name) {
+  RosterStatus rewritten =
+      rewriteInPlace(writable, pending.size, pending.same, pending.differing, pending.form);
+  if (!rewritten.ok()) return rewritten;
+  // The old bytes are gone: there is no file left to keep as the undo file.
+  if (firstChange) undoMissed_ = undoNameFor(name);
+  const struct timespec clock = KnownContent::clockNow();
+  struct stat now;
+  if (::fstat(lock.fd(), &now) == 0) lock.known().note(list, FileStamp::of(now), clock);
+  return rewritten;
+}
+
+bool RosterFile::canSave(const RosterLock& lock) const {
+  FileLocation location;
+  struct stat named;
+  if (!locateFile(path_, &location) || !location.stat(&named) ||
+      FileIdentity::of(named) != lock.identity()) {
+    return true;  // the save will say that the roster changed elsewhere
+  }
+  UniqueFd writable(::openat(location.directory.get(), location.name.c_str(),
+                             O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  return writable.valid();
 }
 
 }  // namespace qingwu

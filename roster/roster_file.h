@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/file_location.h"
+#include "roster/lock_waiter.h"
 #include "roster/roster_lock.h"
 #include "roster/roster_status.h"
 #include "roster/saved_form.h"
@@ -27,9 +28,12 @@ class RosterFile {
   // that is there, readable or not, is left alone.
   RosterStatus ensureExists() const;
 
-  // Waits for and takes the exclusive lock on the roster, creating a missing
-  // one. `whileWaiting` runs once, before the wait, when another holder has
-  // the lock. Afterwards the lock holds the file as that holder left it.
+  // Waits for and takes the exclusive lock on the roster (roster_lock.h),
+  // creating a missing roster. `waiter` hears of a wait and may give it up
+  // (kGaveUp). Afterwards the lock holds the file as the last holder left
+  // it. A lock file that may not be used gives kLockNotTrusted.
+  RosterStatus lock(RosterLock* lock, LockWaiter& waiter) const;
+  // The same, with `whileWaiting` run once before a wait.
   RosterStatus lock(RosterLock* lock, const std::function<void()>& whileWaiting) const;
 
   // Appends the records of the locked roster, or without a lock, of the file
@@ -57,6 +61,15 @@ class RosterFile {
   // REQUIRES: `lock` is held.
   RosterStatus save(RosterLock& lock, const StudentList& list);
 
+  // Whether the locked roster can be saved at all: it can be opened for
+  // writing (a save replaces it or rewrites it in place).
+  bool canSave(const RosterLock& lock) const;
+
+  // The undo file's name when the first changing save of the run could not
+  // keep it (undo_file.h), until it has been said; else empty.
+  const std::string& undoMissed() const { return undoMissed_; }
+  void forgetUndoMissed() { undoMissed_.clear(); }
+
  private:
   // What is left to write once the first `same` bytes of the file have been
   // found equal: `differing` is the saved form's first differing block, the
@@ -74,8 +87,16 @@ class RosterFile {
                               const FileLocation& location, const struct stat& named,
                               int writable, const PendingWrite& pending);
 
+  RosterStatus lockTheRosterItself(RosterLock* lock, LockWaiter& waiter) const;
+  // Rewrites the locked file where it is (save_plan.h: kWrite, where no new
+  // file can be renamed over it).
+  RosterStatus rewriteWhereItIs(RosterLock& lock, const StudentList& list, int writable,
+                                const PendingWrite& pending, bool firstChange,
+                                const std::string& name);
+
   std::string path_;
   bool changedInThisRun_ = false;  // a save of this run has changed the file
+  std::string undoMissed_;         // the undo file that this run could not keep
 };
 
 }  // namespace qingwu

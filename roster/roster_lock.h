@@ -1,11 +1,14 @@
 #pragma once
-// The exclusive lock one teacher command holds on the roster file while it
-// runs, so that sessions on the same roster take turns instead of saving
-// over each other's work.
+// The exclusive lock one teacher command holds on the roster while it runs,
+// so that sessions on the same roster take turns instead of saving over
+// each other's work, and the roster file that the command works on.
 //
-// It is the kernel's flock on the roster file itself: a holder that is
-// killed leaves no stale lock. A save replaces the file by a rename, so the
-// new file is locked before its name appears, and the lock moves with it.
+// The lock is the kernel's flock on the roster's lock file (lock_file.h):
+// a holder that is killed leaves no stale lock, and a save that replaces
+// the roster keeps it. Only where there is no lock file and the directory
+// takes no new one is the roster file itself locked; its saves are then
+// made in place, and the rare one that renames a new file in locks that
+// file first.
 
 #include <sys/stat.h>
 
@@ -18,27 +21,32 @@ namespace qingwu {
 class RosterLock {
  public:
   RosterLock() = default;
+  ~RosterLock();
   RosterLock(RosterLock&&) = default;
-  RosterLock& operator=(RosterLock&&) = default;
+  RosterLock& operator=(RosterLock&&) = delete;
+  RosterLock(const RosterLock&) = delete;
+  RosterLock& operator=(const RosterLock&) = delete;
 
-  bool held() const { return file_.valid(); }
-  // The locked roster file, open for reading.
-  int fd() const { return file_.get(); }
+  bool held() const { return roster_.valid(); }
+  // The roster file the command works on, open for reading.
+  int fd() const { return roster_.get(); }
   // The file the command loaded: the only one its saves may replace.
   const FileIdentity& identity() const { return identity_; }
+  // Whether the roster file itself is the lock (no lock file).
+  bool onTheRosterItself() const { return !lockFile_.valid(); }
 
-  // Holds `file`, which is locked already, instead of the file held so far.
-  void hold(UniqueFd file, FileIdentity identity) {
-    file_ = std::move(file);
-    identity_ = identity;
-    known_.forget();
-  }
+  // Holds `roster` under the held `lockFile`, or, with no lock file, holds
+  // `roster`, which is locked itself.
+  void take(UniqueFd lockFile, UniqueFd roster, FileIdentity identity);
+  // After a save renamed a new roster file in: works on that one now.
+  void replaceRoster(UniqueFd roster, FileIdentity identity);
 
-  // What the held file is known to hold (KnownContent).
+  // What the roster file is known to hold (KnownContent).
   KnownContent& known() { return known_; }
 
  private:
-  UniqueFd file_;
+  UniqueFd lockFile_;
+  UniqueFd roster_;
   FileIdentity identity_;
   KnownContent known_;
 };

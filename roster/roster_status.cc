@@ -14,4 +14,11 @@ RosterStatus RosterStatus::fromErrno(int error) {
   }
 }
 
+RosterStatus RosterStatus::lockNotTrusted(std::string name, uid_t owner) {
+  RosterStatus status(kLockNotTrusted, 0);
+  status.lockName = std::move(name);
+  status.owner = owner;
+  return status;
+}
+
 }  // namespace qingwu

@@ -1,7 +1,10 @@
 #pragma once
 // The outcome of a roster-file operation. Only the shell turns it into words.
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <string>
 
 namespace qingwu {
 
@@ -14,10 +17,19 @@ struct RosterStatus {
     kFormatFault,       // a field the reader cannot take, on `line`
     kChangedElsewhere,  // the path no longer leads to the file that was loaded
     kOutOfMemory,       // the roster does not fit in memory
+    kLockNotTrusted,    // the lock file `lockName` is `owner`'s, who may not
+                        // write the roster: it is not used
+    kGaveUp,            // the user gave up waiting for the lock
+    kBeingSaved,        // a reader kept finding the file in the middle of a save
   };
 
   Kind kind = kOk;
   uint64_t line = 0;
+  std::string lockName;
+  uid_t owner = 0;
+
+  RosterStatus() = default;
+  RosterStatus(Kind k, uint64_t atLine) : kind(k), line(atLine) {}
 
   bool ok() const { return kind == kOk; }
 
@@ -25,6 +37,7 @@ struct RosterStatus {
   // no room (a full disk, a quota) is a failed write, anything else a file
   // that could not be opened or made.
   static RosterStatus fromErrno(int error);
+  static RosterStatus lockNotTrusted(std::string name, uid_t owner);
 };
 
 }  // namespace qingwu

@@ -14,6 +14,10 @@ StudentList::~StudentList() {
   }
 }
 
+void StudentList::clear() {
+  while (head_.next_ != nullptr) deleteAfter(&head_);
+}
+
 Student* StudentList::link(Student* position, Student* node) {
   ++generation_;
   node->next_ = position->next_;

@@ -47,6 +47,9 @@ class StudentList {
   // their order; `other` is left empty.
   void appendAll(StudentList& other);
 
+  // Destroys every record.
+  void clear();
+
   // Sets a field of `record`. REQUIRES: `record` is a node of this list.
   void set(Student* record, Field field, std::string_view text);
   void set(Student* record, Field field, int32_t number);

@@ -21,6 +21,16 @@ bool readSpreadsheet(const std::string& file, std::string* bytes) {
   return input.valid() && readToEnd(input.get(), bytes);
 }
 
+// An import waits as long as it must, saying so on standard error.
+class ErrorStreamWaiter : public LockWaiter {
+ public:
+  explicit ErrorStreamWaiter(std::ostream& err) : err_(err) {}
+  void waiting(const std::string& holder) override { writeRosterBusy(err_, holder, false); }
+
+ private:
+  std::ostream& err_;
+};
+
 int fail(TerminalStreams& streams, const RosterStatus& status) {
   writeRosterFailure(streams.err(), status);
   return 1;
@@ -50,7 +60,8 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
 
   RosterFile roster(kRosterFileName);
   RosterLock lock;
-  RosterStatus status = roster.lock(&lock, [&streams] { writeRosterBusy(streams.err()); });
+  ErrorStreamWaiter waiter(streams.err());
+  RosterStatus status = roster.lock(&lock, waiter);
   if (!status.ok()) return fail(streams, status);
   StudentList list;
   if (!replace && !(status = roster.load(lock, list)).ok()) return fail(streams, status);

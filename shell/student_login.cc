@@ -8,13 +8,13 @@ namespace qingwu {
 
 bool studentLogin(Console& console, RosterFile& roster) {
   Session session(console, roster);
-  if (session.failed()) return false;
+  if (session.stopped()) return false;
   console.out() << "\n\n请输入学号：";
   std::optional<std::string> numberText = readWord(console.in());
   console.out() << "请输入名字：";
   std::optional<std::string> name = readWord(console.in());
   showOwnRecord(session, name, numberText);
-  return !session.failed();
+  return !session.stopped();
 }
 
 }  // namespace qingwu

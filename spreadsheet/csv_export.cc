@@ -12,8 +12,8 @@
 namespace qingwu {
 namespace {
 
-constexpr RosterStatus kOpenFailed{RosterStatus::kOpenFailed, 0};
-constexpr RosterStatus kWriteFailed{RosterStatus::kWriteFailed, 0};
+const RosterStatus kOpenFailed{RosterStatus::kOpenFailed, 0};
+const RosterStatus kWriteFailed{RosterStatus::kWriteFailed, 0};
 
 }  // namespace
 

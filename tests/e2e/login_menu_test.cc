@@ -100,8 +100,8 @@ TEST(RosterFaults, WriteFailureKeepsTheOldRosterWhole) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(dir.roster(), handMade);
   int entries = 0;
-  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    ++entries;
+  for (auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().filename() != ".Student.txt.lock") ++entries;
   }
   EXPECT_EQ(entries, 1) << "the temporary file must be removed";
 }

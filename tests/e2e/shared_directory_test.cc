@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "e2e/large_roster.h"
+#include "roster/lock_file.h"
 #include "e2e/program_run.h"
 #include "e2e/screens.h"
 #include "e2e/session_case.h"
@@ -27,7 +28,8 @@ namespace fs = std::filesystem;
 
 const std::string kLogin = "1\n123456\n";
 const std::string kLogout = "0\n0\n";
-const std::string kWaitLine = "名册正被另一个会话使用，请稍候……\n";
+// Another session of the same user holds the roster: the line names it.
+const std::string kWaitLine = "名册正被 " + loginName(::geteuid()) + " 使用，请稍候……\n";
 const std::string kChanged = "名册已在别处被改动，本次修改没有保存\n";
 const std::string kMethod = "选择查找方式：\t1.姓名\t 2.学号\t  0.返回";
 const std::string kContinue = "请问是要继续么？（0.是\t\t1.否） \n";
@@ -37,9 +39,12 @@ const std::string kR2 = "乙\t2\t女\t102\t20000202\n\n";
 const std::string kNew = "新\t9\t女\t109\t20000909\n\n";
 const std::string kHandMade = "甲 1 男 101 20000101\n乙 2 女 102 20000202\n";
 
+// The directory's files, less the roster's lock file, which stays.
 std::vector<std::string> entries(const WorkDir& dir) {
   std::vector<std::string> names;
-  for (auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  for (auto& entry : fs::directory_iterator(dir.path())) {
+    if (entry.path().filename() != ".Student.txt.lock") names.push_back(entry.path().filename());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -202,10 +207,13 @@ TEST_F(PlantedLinks, LinkSwappedInDuringADialogIsCaughtAtTheSave) {
   linkBelongsTo(12345);
   run.type("新 9 女 109 20000909\n1\n");
   ASSERT_TRUE(run.waitFor(kChanged));
-  EXPECT_EQ(run.finish(), 1);
+  run.type("\n" + kLogout);
+  EXPECT_EQ(run.finish(), 0);
   EXPECT_EQ(bashrc(), kBashrc);
 }
 
+// The replacement stays, the command's change is dropped, and after a pause
+// the menu comes back: the next command works on the new roster.
 TEST(ReplacedRoster, ReplacementDuringADialogIsKeptAndNothingIsSaved) {
   WorkDir dir;
   dir.writeRoster(kR1);
@@ -216,8 +224,14 @@ TEST(ReplacedRoster, ReplacementDuringADialogIsKeptAndNothingIsSaved) {
   fs::rename(dir.path() + "/other", dir.rosterPath());
   run.type("新 9 女 109 20000909\n1\n");
   ASSERT_TRUE(run.waitFor(kContinue + std::string(64, '-') + "\n" + kChanged));
-  EXPECT_EQ(run.finish(), 1);
   EXPECT_EQ(dir.roster(), kR2);
+  run.type("\n");
+  ASSERT_TRUE(run.waitFor(menuScreen()));
+  run.type("7\n1\n新 9 女 109 20000909\n1\n");
+  ASSERT_TRUE(run.waitFor(menuScreen()));
+  EXPECT_EQ(dir.roster(), kNew + kR2) << "the change is made on the new roster";
+  run.type(kLogout);
+  EXPECT_EQ(run.finish(), 0);
 }
 
 // A user who may read the roster but not write it can still look at it.
@@ -310,8 +324,9 @@ TEST_P(SignalDuringASave, TakesEffectAfterTheSave) {
       ASSERT_GT(got, 0);
       for (char* at = events; at < events + got;) {
         auto* event = reinterpret_cast<struct inotify_event*>(at);
-        if (event->len > 0 && std::string(event->name).rfind(".Student.txt.", 0) == 0) {
-          temporary = event->name;
+        const std::string name = event->len > 0 ? event->name : "";
+        if (name.rfind(".Student.txt.", 0) == 0 && name != ".Student.txt.lock") {
+          temporary = name;
         }
         at += sizeof(struct inotify_event) + event->len;
       }

@@ -10,6 +10,7 @@
 #include "charset/charset_converter.h"
 #include "e2e/large_roster.h"
 #include "e2e/program_run.h"
+#include "roster/lock_file.h"
 #include "e2e/screens.h"
 #include "e2e/step_run.h"
 #include "roster/roster_format.h"
@@ -283,7 +284,7 @@ TEST_F(Import, WaitsForATeacherSessionAndAppendsToWhatItSaved) {
   teacher.type("1\n123456\n2\n");
   ASSERT_TRUE(teacher.waitFor("请输入姓名："));
   StepRun importing(dir, task({"--import", "in.csv"}));
-  ASSERT_TRUE(importing.waitFor("名册正被另一个会话使用，请稍候……\n"));
+  ASSERT_TRUE(importing.waitFor("名册正被 " + loginName(::geteuid()) + " 使用，请稍候……\n"));
   teacher.type("新 9 女 109 20000909\n\n9\n\n1\n");
   ASSERT_TRUE(teacher.waitFor(menuScreen()));
   ASSERT_TRUE(importing.waitFor("已导入1条记录\n"));

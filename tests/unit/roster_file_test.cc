@@ -71,9 +71,12 @@ class RosterFileTest : public testing::Test {
   void write(const std::string& bytes) const { writeFile(path_, bytes); }
   std::string read() const { return readFile(path_); }
   std::string undo() const { return readFile(path_ + "~"); }
+  // The directory's files, less the roster's lock file, which stays.
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    for (auto& e : fs::directory_iterator(dir_)) {
+      if (e.path().filename() != ".Student.txt.lock") names.push_back(e.path().filename());
+    }
     std::sort(names.begin(), names.end());
     return names;
   }
