@@ -2,6 +2,7 @@
 // looks up the own record.
 
 #include <malloc.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -20,11 +21,18 @@
 
 namespace {
 
+void sayPasswordFileRefused(qingwu::TerminalStreams& streams, const std::string& path) {
+  streams.err() << "qingwu: 不使用密码文件 " << streams.toGbk(path)
+                << "：它不属于你，或别人可以改写它\n";
+}
+
 qingwu::PasswordSource teacherPasswords(qingwu::TerminalStreams& streams) {
   const char* setting = std::getenv(qingwu::kPasswordVariable);
   std::optional<std::string> gbkSetting;
   if (setting != nullptr) gbkSetting = streams.toGbkExactly(setting);
-  return qingwu::PasswordSource(gbkSetting, qingwu::PasswordFile::fromEnvironment());
+  return qingwu::PasswordSource(
+      gbkSetting, qingwu::PasswordFile::fromEnvironment(),
+      [&streams](const std::string& path) { sayPasswordFileRefused(streams, path); });
 }
 
 int runInteractive(qingwu::TerminalStreams& streams) {
@@ -73,8 +81,13 @@ int run(qingwu::TerminalStreams& streams, int argc, char** argv) {
       qingwu::writeVersion(streams.out());
       return 0;
     case qingwu::Options::Task::kSetPassword: {
+      const qingwu::PasswordFile file = qingwu::PasswordFile::fromEnvironment();
+      if (!file.trusted()) {
+        sayPasswordFileRefused(streams, file.path());
+        return 1;
+      }
       qingwu::Console console(streams);
-      return qingwu::setPassword(console, qingwu::PasswordFile::fromEnvironment());
+      return qingwu::setPassword(console, file);
     }
     case qingwu::Options::Task::kImport:
       return qingwu::importSpreadsheet(streams, options->file, options->replace);
@@ -91,6 +104,8 @@ int run(qingwu::TerminalStreams& streams, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A core dump would hold what was typed, the teacher's password among it.
+  ::prctl(PR_SET_DUMPABLE, 0);
   // A roster write beyond the file-size limit then fails and is reported,
   // instead of killing the process halfway through.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -34,6 +34,11 @@ bool makeDirectories(const std::string& path) {
   }
 }
 
+// The user's own, and nobody else may write it.
+bool ownedAndPrivate(const struct stat& info) {
+  return info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace
 
 PasswordFile PasswordFile::fromEnvironment() {
@@ -44,10 +49,26 @@ PasswordFile PasswordFile::fromEnvironment() {
 
 std::string PasswordFile::path() const { return directory() + "/" + kFileName; }
 
-TeacherPassword PasswordFile::read() const {
-  UniqueFd file(::open(path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+bool PasswordFile::trusted() const {
   struct stat info;
-  if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::stat(directory().c_str(), &info) != 0) return errno == ENOENT;
+  if (!ownedAndPrivate(info)) return false;
+  if (::lstat(path().c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode) && ownedAndPrivate(info);
+}
+
+TeacherPassword PasswordFile::read(bool* refused) const {
+  if (refused != nullptr) *refused = false;
+  UniqueFd dir(::open(directory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat info;
+  if (!dir.valid() || ::fstat(dir.get(), &info) != 0) return TeacherPassword();
+  UniqueFd file(::openat(dir.get(), kFileName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  struct stat fileInfo;
+  if (!file.valid() || ::fstat(file.get(), &fileInfo) != 0 || !S_ISREG(fileInfo.st_mode)) {
+    return TeacherPassword();
+  }
+  if (!ownedAndPrivate(info) || !ownedAndPrivate(fileInfo)) {
+    if (refused != nullptr) *refused = true;
     return TeacherPassword();
   }
   std::string line(kLongestLine + 1, '\0');

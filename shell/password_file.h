@@ -20,9 +20,14 @@ class PasswordFile {
 
   std::string path() const;
 
-  // The stored hash; the closed password when the file cannot be read or
-  // holds no crypt string.
-  TeacherPassword read() const;
+  // Whether the place of the hash may be trusted: the file and its
+  // directory, where they exist, belong to the user and nobody else may
+  // write them. Otherwise someone else could have put their own hash there.
+  bool trusted() const;
+
+  // The stored hash; the closed password when the file cannot be read,
+  // holds no crypt string or is not trusted (`refused` is then set).
+  TeacherPassword read(bool* refused = nullptr) const;
 
   // Replaces the stored hash atomically, making the directories it needs.
   bool store(const std::string& hash) const;

@@ -5,15 +5,23 @@
 namespace qingwu {
 
 PasswordSource::PasswordSource(std::optional<std::string> setting,
-                               std::optional<PasswordFile> file)
-    : setting_(std::move(setting)), file_(std::move(file)) {}
+                               std::optional<PasswordFile> file,
+                               std::function<void(const std::string& path)> refused)
+    : setting_(std::move(setting)), file_(std::move(file)), refused_(std::move(refused)) {}
 
 TeacherPassword PasswordSource::current() const {
   if (setting_) {
     TeacherPassword fromSetting = TeacherPassword::fromSetting(*setting_);
     if (fromSetting.configured()) return fromSetting;
   }
-  return file_ ? file_->read() : TeacherPassword();
+  if (!file_) return TeacherPassword();
+  bool refused = false;
+  TeacherPassword stored = file_->read(&refused);
+  if (refused && !saidRefused_ && refused_) {
+    saidRefused_ = true;
+    refused_(file_->path());
+  }
+  return stored;
 }
 
 }  // namespace qingwu

@@ -1,11 +1,15 @@
 #include "shell/spreadsheet_tasks.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "commands/roster_messages.h"
+#include "files/file_identity.h"
 #include "files/file_io.h"
+#include "files/file_location.h"
 #include "roster/roster_file.h"
+#include "roster/undo_file.h"
 #include "files/unique_fd.h"
 #include "spreadsheet/csv_export.h"
 #include "spreadsheet/roster_import.h"
@@ -68,10 +72,31 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
   list.appendAll(imported.records);
   if (!(status = roster.save(lock, list)).ok()) return fail(streams, status);
   streams.out() << "已导入" << imported.recordCount << "条记录\n";
+  if (!roster.undoMissed().empty()) writeUndoNotKept(streams.err(), roster.undoMissed());
   return 0;
 }
 
+// Whether `file` is, through any links, the roster or its undo file: an
+// export there would put CSV in the roster's place.
+bool isTheRosterOrItsUndoFile(const std::string& file) {
+  struct stat target;
+  FileLocation roster;
+  if (::stat(file.c_str(), &target) != 0 || !locateFile(kRosterFileName, &roster)) return false;
+  for (const std::string& name : {roster.name, undoNameFor(roster.name)}) {
+    struct stat info;
+    if (::fstatat(roster.directory.get(), name.c_str(), &info, 0) == 0 &&
+        FileIdentity::of(info) == FileIdentity::of(target)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int exportSpreadsheet(TerminalStreams& streams, const std::string& file) {
+  if (!isStandardStream(file) && isTheRosterOrItsUndoFile(file)) {
+    streams.err() << "不能导出到名册或它的撤销文件\n";
+    return 1;
+  }
   RosterFile roster(kRosterFileName);
   StudentList list;
   RosterStatus status = roster.load(list);
