@@ -93,7 +93,7 @@ void execProgram(const WorkDir& dir, const RunOptions& options) {
   }
   if (options.user && ::geteuid() == 0 &&
       (::setgroups(options.groups.size(), options.groups.data()) != 0 ||
-       ::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) {
+       ::setgid(options.group.value_or(*options.user)) != 0 || ::setuid(*options.user) != 0)) {
     ::_exit(125);
   }
   std::vector<char*> argv;

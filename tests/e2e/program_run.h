@@ -41,7 +41,8 @@ struct RunOptions {
   // The user to run the program as, when the tests run as root: root may
   // read and write anything, so permission cases run as someone else.
   std::optional<uid_t> user;
-  std::vector<gid_t> groups;  // its supplementary groups
+  std::optional<gid_t> group;  // its primary group; the user's number when not given
+  std::vector<gid_t> groups;   // its supplementary groups
   // The program's arguments, and more of its environment. HOME is the
   // working directory unless given here.
   std::vector<std::string> args;

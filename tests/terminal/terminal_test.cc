@@ -2,7 +2,9 @@
 // terminal sees and types. This file's texts are UTF-8, as on the screen.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -183,6 +185,29 @@ TEST_F(Terminal, LineTypedAheadOfThePasswordPromptIsDropped) {
   answer("123456", "0.退出登陆");
   answer("0", "请选择:");
   answer("0", "status=0");
+}
+
+// Another session holds the roster: the wait names it and says how to give
+// up; Enter gives up, what was typed during the wait answers nothing, and
+// the menu comes back with the roster unchanged.
+TEST_F(Terminal, EnterGivesUpTheWaitForAnotherSession) {
+  const std::string lockPath = dir_.path() + "/.Student.txt.lock";
+  const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0660);
+  ASSERT_GE(lock, 0);
+  const std::string line = "zhanglaoshi 4242 2026-12-20 08:00:00\n";
+  ASSERT_EQ(::write(lock, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  start();
+  loginAsTeacher();
+  answer("2", "名册正被 zhanglaoshi 使用，请稍候（按 Enter 放弃）……");
+  answer("3", "0.退出登陆");
+  EXPECT_EQ(tmux_->screen().find("选择错误"), std::string::npos) << tmux_->screen();
+  ::close(lock);  // the other session is done
+  answer("1", "欧阳明日");
+  answer("", "0.退出登陆");
+  answer("0", "请选择:");
+  answer("0", "status=0");
+  EXPECT_EQ(readFile(dir_.rosterPath()), kRoster);
 }
 
 TEST_F(Terminal, StopAtThePasswordPromptGivesEchoBackUntilTheProgramGoesOn) {
