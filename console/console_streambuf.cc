@@ -92,7 +92,7 @@ void ConsoleInBuf::show(char* bytes, size_t size) {
 
 void ConsoleInBuf::wipe() {
   // What was taken of the get area; the rest is still to be read.
-  ::explicit_bzero(eback(), static_cast<size_t>(gptr() - eback()));
+  if (gptr() != eback()) ::explicit_bzero(eback(), static_cast<size_t>(gptr() - eback()));
   if (fromTerminal_ != nullptr) {
     // Converted already: the raw block and the last converted one are spent.
     ::explicit_bzero(raw_.data(), raw_.size());
