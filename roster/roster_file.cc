@@ -63,26 +63,25 @@ bool renameAllowed(int directory, const struct stat& named) {
   return user == 0 || named.st_uid == user || info.st_uid == user;
 }
 
-enum class Waited { kTaken, kGaveUp, kFailed };
-
-Waited waitForLock(int fd, LockWaiter& waiter, bool readHolderFromFd) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Waited::kTaken;
-  if (errno != EWOULDBLOCK) return Waited::kFailed;
+// Takes flock on `fd`, waiting as `waiter` says; the holder's name is in
+// the file when it is a lock file (`readHolderFromFd`). kGaveUp when the
+// user gave up.
+RosterStatus waitForLock(int fd, LockWaiter& waiter, bool readHolderFromFd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {};
+  if (errno != EWOULDBLOCK) return kOpenFailed;
   waiter.waiting(readHolderFromFd ? readHolder(fd) : "");
   if (!waiter.canGiveUp()) {
     while (::flock(fd, LOCK_EX) != 0) {
-      if (errno != EINTR) return Waited::kFailed;
+      if (errno != EINTR) return kOpenFailed;
     }
-    waiter.taken();
-    return Waited::kTaken;
-  }
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-    if (errno != EWOULDBLOCK) return Waited::kFailed;
-    if (waiter.gaveUp()) return Waited::kGaveUp;
+  } else {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK) return kOpenFailed;
+      if (waiter.gaveUp()) return RosterStatus(RosterStatus::kGaveUp, 0);
+    }
   }
   waiter.taken();
-  return Waited::kTaken;
+  return {};
 }
 
 // The waiter of a caller that only wants to hear of the wait.
@@ -175,14 +174,8 @@ RosterStatus RosterFile::lock(RosterLock* lock, LockWaiter& waiter) const {
     case LockFileOpening::kFailed:
       return kOpenFailed;
   }
-  switch (waitForLock(opening.fd.get(), waiter, true)) {
-    case Waited::kTaken:
-      break;
-    case Waited::kGaveUp:
-      return RosterStatus(RosterStatus::kGaveUp, 0);
-    case Waited::kFailed:
-      return kOpenFailed;
-  }
+  const RosterStatus waited = waitForLock(opening.fd.get(), waiter, true);
+  if (!waited.ok()) return waited;
   writeHolder(opening.fd.get());
   // Under the lock no save of this roster runs: what a killed save of this
   // user left is nobody's work.
@@ -214,14 +207,8 @@ RosterStatus RosterFile::lockTheRosterItself(RosterLock* lock, LockWaiter& waite
     }
     struct stat locked;
     if (!isRegularFile(file.get(), &locked)) return kOpenFailed;
-    switch (waitForLock(file.get(), waiter, false)) {
-      case Waited::kTaken:
-        break;
-      case Waited::kGaveUp:
-        return RosterStatus(RosterStatus::kGaveUp, 0);
-      case Waited::kFailed:
-        return kOpenFailed;
-    }
+    const RosterStatus waited = waitForLock(file.get(), waiter, false);
+    if (!waited.ok()) return waited;
     // A save that renamed a new file in may have replaced the file while
     // this one waited: the lock counts only while the name leads to it.
     struct stat named;

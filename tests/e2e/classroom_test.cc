@@ -20,6 +20,7 @@
 
 #include "e2e/class_users.h"
 #include "e2e/large_roster.h"
+#include "e2e/mid_save.h"
 #include "e2e/program_run.h"
 #include "e2e/screens.h"
 #include "e2e/step_run.h"
@@ -186,31 +187,11 @@ TEST_F(Classroom, NextCommandRemovesWhatAKilledSaveLeft) {
   const LargeRoster roster = makeLargeRoster(100000);
   ::chmod(dir.path().c_str(), 01777);
   dir.writeRoster(roster.handMade);
-  int watch = ::inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
-  std::ofstream(dir.path() + "/keys") << kLogin + "6\n" + kLogout;
-  pid_t child = ::fork();
-  if (child == 0) {
-    std::freopen((dir.path() + "/keys").c_str(), "r", stdin);
-    std::freopen("/dev/null", "w", stdout);
-    execProgram(dir, users.as(users.teacher1));
-  }
-  std::string temporary;
-  alignas(struct inotify_event) char events[4096];
-  while (temporary.empty()) {
-    const ssize_t got = ::read(watch, events, sizeof events);
-    ASSERT_GT(got, 0);
-    for (char* at = events; at < events + got;) {
-      auto* event = reinterpret_cast<struct inotify_event*>(at);
-      const std::string name = event->len > 0 ? event->name : "";
-      if (name.rfind(".Student.txt.", 0) == 0 && name != ".Student.txt.lock") temporary = name;
-      at += sizeof(struct inotify_event) + event->len;
-    }
-  }
+  const MidSave save = startUntilASaveBegins(dir, kLogin + "6\n" + kLogout, users.as(users.teacher1));
+  const pid_t child = save.program;
+  const std::string& temporary = save.temporary;
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
-  ::close(watch);
   if (!fs::exists(dir.path() + "/" + temporary)) GTEST_SKIP() << "the save was over before the kill";
   ASSERT_EQ(runProgram(dir, kLogin + "1\n\n" + kLogout, users.as(users.teacher1)).status, 0);
   EXPECT_FALSE(fs::exists(dir.path() + "/" + temporary));

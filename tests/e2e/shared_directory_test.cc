@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "e2e/large_roster.h"
+#include "e2e/mid_save.h"
 #include "roster/lock_file.h"
 #include "e2e/program_run.h"
 #include "e2e/screens.h"
@@ -307,38 +308,17 @@ TEST_P(SignalDuringASave, TakesEffectAfterTheSave) {
   bool caughtMidSave = false;
   for (int attempt = 0; attempt < 5 && !caughtMidSave; ++attempt) {
     dir.writeRoster(roster.handMade);
-    int watch = ::inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
-    std::ofstream(dir.path() + "/keys") << kLogin + "6\n" + kLogout;
-    pid_t child = ::fork();
-    if (child == 0) {
-      std::freopen((dir.path() + "/keys").c_str(), "r", stdin);
-      std::freopen("/dev/null", "w", stdout);
-      execProgram(dir, RunOptions{});
-    }
-    std::string temporary;
-    alignas(struct inotify_event) char events[4096];
-    while (temporary.empty()) {
-      const ssize_t got = ::read(watch, events, sizeof events);
-      ASSERT_GT(got, 0);
-      for (char* at = events; at < events + got;) {
-        auto* event = reinterpret_cast<struct inotify_event*>(at);
-        const std::string name = event->len > 0 ? event->name : "";
-        if (name.rfind(".Student.txt.", 0) == 0 && name != ".Student.txt.lock") {
-          temporary = name;
-        }
-        at += sizeof(struct inotify_event) + event->len;
-      }
-    }
+    const MidSave save = startUntilASaveBegins(dir, kLogin + "6\n" + kLogout);
+    const pid_t child = save.program;
+    const std::string& temporary = save.temporary;
     ::kill(child, SIGSTOP);
     caughtMidSave = fs::exists(dir.path() + "/" + temporary);
     ::kill(child, GetParam());
     ::kill(child, SIGCONT);
     int status = 0;
     ::waitpid(child, &status, 0);
-    ::close(watch);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam());
+    // A save that was over before the stop may have let the program end.
+    if (caughtMidSave) EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam());
     EXPECT_TRUE(dir.roster() == roster.saved) << "the roster is the saved one";
     EXPECT_FALSE(fs::exists(dir.path() + "/" + temporary));
     fs::remove(dir.rosterPath() + "~");
