@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "roster/roster_format.h"
+#include "spreadsheet/csv_field.h"
 #include "spreadsheet/csv_rows.h"
 #include "spreadsheet/spreadsheet_text.h"
 
@@ -115,7 +116,7 @@ class Importer : public CsvCells {
     if (!field || cells_[indexOf(*field)] != Cell::kMissing) return;
     Cell& cell = cells_[indexOf(*field)];
     if (infoOf(*field).kind == FieldKind::kText) {
-      cell = checkText(value, text_, &texts_[indexOf(*field)]);
+      cell = checkText(withoutTextMark(value), text_, &texts_[indexOf(*field)]);
       return;
     }
     cell = value.empty()                                        ? Cell::kEmpty
