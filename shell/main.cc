@@ -66,11 +66,16 @@ int runKiosk(qingwu::TerminalStreams& streams, int idleSeconds) {
 }
 
 int run(qingwu::TerminalStreams& streams, int argc, char** argv) {
-  std::string wrong;
-  std::optional<qingwu::Options> options = qingwu::parseOptions(argc, argv, &wrong);
+  qingwu::OptionError error;
+  std::optional<qingwu::Options> options = qingwu::parseOptions(argc, argv, &error);
   if (!options) {
-    streams.err() << "qingwu: 未知选项 " << streams.toGbk(wrong) << "\n"
-                  << "请用 qingwu --help 查看用法\n";
+    const std::string argument = streams.toGbk(error.argument);
+    if (error.kind == qingwu::OptionError::Kind::kNeedsValue) {
+      streams.err() << "qingwu: 选项 " << argument << " 需要一个值\n";
+    } else {
+      streams.err() << "qingwu: 未知选项 " << argument << "\n";
+    }
+    streams.err() << "请用 qingwu --help 查看用法\n";
     return 2;
   }
   switch (options->task) {
@@ -90,7 +95,7 @@ int run(qingwu::TerminalStreams& streams, int argc, char** argv) {
       return qingwu::setPassword(console, file);
     }
     case qingwu::Options::Task::kImport:
-      return qingwu::importSpreadsheet(streams, options->file, options->replace);
+      return qingwu::importSpreadsheet(streams, options->file, options->replace, options->dryRun);
     case qingwu::Options::Task::kExport:
       return qingwu::exportSpreadsheet(streams, options->file);
     case qingwu::Options::Task::kKiosk:

@@ -8,7 +8,7 @@
 namespace qingwu {
 namespace {
 
-enum LongOnly { kSetPassword = 256, kImport, kReplace, kExport, kKiosk, kIdle };
+enum LongOnly { kSetPassword = 256, kImport, kReplace, kDryRun, kExport, kKiosk, kIdle };
 
 // The longest idle limit: a day, which a poll's milliseconds hold easily.
 constexpr int kMostIdleSeconds = 24 * 60 * 60;
@@ -19,6 +19,7 @@ constexpr struct option kLongOptions[] = {
     {"set-password", no_argument, nullptr, kSetPassword},
     {"import", required_argument, nullptr, kImport},
     {"replace", no_argument, nullptr, kReplace},
+    {"dry-run", no_argument, nullptr, kDryRun},
     {"export", no_argument, nullptr, kExport},
     {"kiosk", no_argument, nullptr, kKiosk},
     {"idle", required_argument, nullptr, kIdle},
@@ -44,7 +45,9 @@ bool pick(Options* options, Options::Task task) {
 
 }  // namespace
 
-std::optional<Options> parseOptions(int argc, char** argv, std::string* wrong) {
+std::optional<Options> parseOptions(int argc, char** argv, OptionError* error) {
+  std::string* wrong = &error->argument;
+  error->kind = OptionError::Kind::kUnknown;
   Options options;
   bool help = false;
   bool version = false;
@@ -63,6 +66,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* wrong) {
         options.file = ::optarg;
         break;
       case kReplace: options.replace = true; break;
+      case kDryRun: options.dryRun = true; break;
       case kExport: taken = pick(&options, Options::Task::kExport); break;
       case kKiosk: taken = pick(&options, Options::Task::kKiosk); break;
       case kIdle:
@@ -72,7 +76,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* wrong) {
           return std::nullopt;
         }
         break;
-      default:  // unknown, ambiguous, or --import without its file
+      case ':':  // an option without its value, such as --import at the end
+        error->kind = OptionError::Kind::kNeedsValue;
+        *wrong = typed;
+        return std::nullopt;
+      default:  // unknown or ambiguous
         taken = false;
         if (::optopt != 0 && ::optopt < 256 && typed[0] == '-' && typed[1] != '-') {
           *wrong = std::string("-") + static_cast<char>(::optopt);
@@ -96,6 +104,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* wrong) {
     *wrong = "--replace";
     return std::nullopt;
   }
+  if (options.dryRun && options.task != Options::Task::kImport) {
+    *wrong = "--dry-run";
+    return std::nullopt;
+  }
   if (idle && options.task != Options::Task::kKiosk) {
     *wrong = "--idle";
     return std::nullopt;
@@ -114,9 +126,10 @@ void writeUsage(std::ostream& out) {
          "  -h, --help             显示本帮助并退出\n"
          "  -V, --version          显示版本并退出\n"
          "      --set-password     设置教师密码（只保存它的散列值）\n"
-         "      --import 文件 [--replace]\n"
+         "      --import 文件 [--replace] [--dry-run]\n"
          "                         把 CSV 或制表符分隔的文件（UTF-8 或 GBK）中的记录\n"
-         "                         加在名册之后；带 --replace 时取代原有的记录\n"
+         "                         加在名册之后；带 --replace 时取代原有的记录；\n"
+         "                         带 --dry-run 时只检查，不写入\n"
          "      --export [文件]    把名册写成 CSV（UTF-8）；不给文件或给 - 时写到标准输出\n"
          "      --kiosk [--idle 秒数]\n"
          "                         教室终端：键盘不能结束程序，0 要教师密码才退出；\n"

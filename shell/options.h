@@ -16,12 +16,20 @@ struct Options {
   Task task = Task::kInteractive;
   std::string file;      // --import's file; --export's, where empty is standard output
   bool replace = false;  // --import ... --replace
+  bool dryRun = false;   // --import ... --dry-run
   int idleSeconds = kDefaultIdleSeconds;  // --kiosk ... --idle SECONDS
 };
 
-// Reads `argv`. On a wrong command line returns nothing and sets `wrong` to
-// the argument at fault, as typed.
-std::optional<Options> parseOptions(int argc, char** argv, std::string* wrong);
+// What is wrong with a command line: an argument that is no option here, or
+// an option that lacks its value.
+struct OptionError {
+  enum class Kind { kUnknown, kNeedsValue };
+  Kind kind = Kind::kUnknown;
+  std::string argument;  // as typed
+};
+
+// Reads `argv`. On a wrong command line returns nothing and says why.
+std::optional<Options> parseOptions(int argc, char** argv, OptionError* error);
 
 // The short usage of --help, in GBK.
 void writeUsage(std::ostream& out);

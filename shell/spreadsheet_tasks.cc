@@ -4,6 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "commands/roster_messages.h"
 #include "files/file_identity.h"
 #include "files/file_io.h"
@@ -49,31 +55,48 @@ void reportBadRows(std::ostream& err, const ImportedRecords& imported) {
   }
 }
 
-}  // namespace
-
-int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool replace) {
-  std::string bytes;
-  if (!readSpreadsheet(file, &bytes)) return fail(streams, {RosterStatus::kOpenFailed, 0});
-  ImportedRecords imported;
-  if (!importRecords(bytes, &imported)) return fail(streams, {RosterStatus::kOutOfMemory, 0});
-  bytes = std::string();
-  if (imported.badRowCount > 0) {
-    reportBadRows(streams.err(), imported);
-    return 1;
+// A record whose name and number are in the roster already is a bad row:
+// importing the same list twice changes nothing.
+void refuseRecordsInTheRoster(const StudentList& roster, ImportedRecords* imported) {
+  std::set<std::pair<std::string_view, int32_t>> present;
+  for (const Student* r = roster.first(); r != nullptr; r = r->next()) {
+    present.emplace(r->name(), r->number());
   }
+  std::vector<BadRow> found;
+  size_t at = 0;
+  for (const Student* r = imported->records.first(); r != nullptr; r = r->next(), ++at) {
+    if (present.count({r->name(), r->number()}) != 0) {
+      found.push_back({imported->recordRows[at], "姓名和学号已在名册中"});
+    }
+  }
+  if (found.empty()) return;
+  imported->badRowCount += found.size();
+  found.insert(found.end(), imported->badRows.begin(), imported->badRows.end());
+  std::sort(found.begin(), found.end(),
+            [](const BadRow& a, const BadRow& b) { return a.row < b.row; });
+  if (found.size() > ImportedRecords::kReportedBadRows) {
+    found.resize(ImportedRecords::kReportedBadRows);
+  }
+  imported->badRows = std::move(found);
+}
 
-  RosterFile roster(kRosterFileName);
-  RosterLock lock;
-  ErrorStreamWaiter waiter(streams.err());
-  RosterStatus status = roster.lock(&lock, waiter);
-  if (!status.ok()) return fail(streams, status);
-  StudentList list;
-  if (!replace && !(status = roster.load(lock, list)).ok()) return fail(streams, status);
-  list.appendAll(imported.records);
-  if (!(status = roster.save(lock, list)).ok()) return fail(streams, status);
-  streams.out() << "已导入" << imported.recordCount << "条记录\n";
-  if (!roster.undoMissed().empty()) writeUndoNotKept(streams.err(), roster.undoMissed());
-  return 0;
+// Two rows with one number are both imported, and said.
+void noteRepeatedNumbers(std::ostream& err, const ImportedRecords& imported) {
+  std::map<int32_t, uint64_t> firstRow;
+  size_t at = 0;
+  for (const Student* r = imported.records.first(); r != nullptr; r = r->next(), ++at) {
+    const auto [first, fresh] = firstRow.emplace(r->number(), imported.recordRows[at]);
+    if (!fresh) {
+      err << "注意：第" << imported.recordRows[at] << "行的学号与第" << first->second
+          << "行相同\n";
+    }
+  }
+}
+
+uint64_t countOf(const StudentList& list) {
+  uint64_t count = 0;
+  for (const Student* r = list.first(); r != nullptr; r = r->next()) ++count;
+  return count;
 }
 
 // Whether `file` is, through any links, the roster or its undo file: an
@@ -92,6 +115,57 @@ bool isTheRosterOrItsUndoFile(const std::string& file) {
   return false;
 }
 
+}  // namespace
+
+int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool replace,
+                      bool dryRun) {
+  std::string bytes;
+  if (!readSpreadsheet(file, &bytes)) {
+    streams.err() << "qingwu: 打不开 " << streams.toGbk(file) << "\n";
+    return 1;
+  }
+  ImportedRecords imported;
+  if (!importRecords(bytes, &imported)) return fail(streams, {RosterStatus::kOutOfMemory, 0});
+  bytes = std::string();
+  // A file with bad rows is said before the roster is touched at all.
+  if (imported.badRowCount > 0) {
+    reportBadRows(streams.err(), imported);
+    return 1;
+  }
+  if (replace && imported.recordCount == 0) {
+    streams.err() << "文件中没有记录，名册没有改动\n";
+    return 1;
+  }
+
+  RosterFile roster(kRosterFileName);
+  RosterLock lock;
+  StudentList list;
+  RosterStatus status;
+  if (dryRun) {
+    // No lock and no write: the roster as it is now.
+    if (!replace && !(status = roster.load(list)).ok()) return fail(streams, status);
+  } else {
+    ErrorStreamWaiter waiter(streams.err());
+    if (!(status = roster.lock(&lock, waiter)).ok()) return fail(streams, status);
+    if (!replace && !(status = roster.load(lock, list)).ok()) return fail(streams, status);
+  }
+  if (!replace) refuseRecordsInTheRoster(list, &imported);
+  if (imported.badRowCount > 0) {
+    reportBadRows(streams.err(), imported);
+    return 1;
+  }
+  noteRepeatedNumbers(streams.err(), imported);
+  if (dryRun) {
+    streams.out() << "可以导入" << imported.recordCount << "条记录（没有写入）\n";
+    return 0;
+  }
+  list.appendAll(imported.records);
+  if (!(status = roster.save(lock, list)).ok()) return fail(streams, status);
+  streams.out() << "已导入" << imported.recordCount << "条记录\n";
+  if (!roster.undoMissed().empty()) writeUndoNotKept(streams.err(), roster.undoMissed());
+  return 0;
+}
+
 int exportSpreadsheet(TerminalStreams& streams, const std::string& file) {
   if (!isStandardStream(file) && isTheRosterOrItsUndoFile(file)) {
     streams.err() << "不能导出到名册或它的撤销文件\n";
@@ -104,6 +178,7 @@ int exportSpreadsheet(TerminalStreams& streams, const std::string& file) {
   const ExportResult result =
       isStandardStream(file) ? exportToDescriptor(list, STDOUT_FILENO) : exportToFile(list, file);
   if (!result.status.ok()) return fail(streams, result.status);
+  if (!isStandardStream(file)) streams.err() << "已导出" << countOf(list) << "条记录\n";
   if (result.replacements > 0) {
     streams.err() << "qingwu: 名册中有" << result.replacements
                   << "处字节没有对应的 Unicode 字符，已写作 U+FFFD\n";

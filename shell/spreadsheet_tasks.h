@@ -11,8 +11,13 @@ namespace qingwu {
 
 // Appends the records of FILE ("-": standard input) to the roster, or with
 // `replace` puts them in its place, under the roster's lock and with the
-// save of the teacher's commands. Returns the exit status.
-int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool replace);
+// save of the teacher's commands. Nothing is written when any row is bad,
+// when a record's name and number are in the roster already (without
+// `replace`), or when `replace` would leave no record. With `dryRun`
+// everything is read and checked and nothing is written. Returns the exit
+// status.
+int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool replace,
+                      bool dryRun = false);
 
 // Writes the roster as CSV to FILE, or to standard output when FILE is empty
 // or "-". Returns the exit status.

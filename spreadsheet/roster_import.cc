@@ -22,7 +22,7 @@ using Column = std::optional<Field>;
 size_t indexOf(Field field) { return static_cast<size_t>(field); }
 
 // What a cell of the row holds for its field.
-enum class Cell { kMissing, kEmpty, kGood, kNotANumber, kBlank, kNoGbkForm, kTooLong };
+enum class Cell { kMissing, kEmpty, kGood, kNotANumber, kBlank, kControl, kNoGbkForm, kTooLong };
 
 const char* reasonText(Cell cell) {
   switch (cell) {
@@ -33,6 +33,8 @@ const char* reasonText(Cell cell) {
       return "不是 32 位以内的整数";
     case Cell::kBlank:
       return "含有空白";
+    case Cell::kControl:
+      return "含有控制字符";
     case Cell::kNoGbkForm:
       return "含有 GBK 中没有的字符";
     case Cell::kTooLong:
@@ -69,6 +71,9 @@ Cell checkText(std::string_view cell, SpreadsheetText& text, std::string* gbk) {
   if (cell.empty()) return Cell::kEmpty;
   for (char c : cell) {
     if (isBlankByte(c)) return Cell::kBlank;
+  }
+  for (char c : cell) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') return Cell::kControl;
   }
   if (!text.toGbk(cell, gbk)) return Cell::kNoGbkForm;
   return gbk->size() > kLongestField ? Cell::kTooLong : Cell::kGood;
@@ -162,6 +167,7 @@ class Importer : public CsvCells {
                                        text(Field::kSex), number(Field::kDorm),
                                        number(Field::kBirth));
     ++result_->recordCount;
+    result_->recordRows.push_back(row);
   }
 
   void report(uint64_t row, std::string reason) {

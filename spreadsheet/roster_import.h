@@ -7,8 +7,8 @@
 // are taken in order. Blanks around a cell are dropped, and empty rows are
 // skipped. A number cell must be a whole number within 32 bits; a text cell
 // must not be empty, must hold no blank (the roster file separates its
-// fields by blanks), must have a GBK form and must fit the roster's longest
-// field. A row that breaks a rule is a bad row, with the first reason.
+// fields by blanks) and no control byte, must have a GBK form and must fit
+// the roster's longest field; one leading ' is a text mark and is dropped. A row that breaks a rule is a bad row, with the first reason.
 
 #include <cstdint>
 #include <string>
@@ -29,6 +29,7 @@ struct ImportedRecords {
 
   StudentList records;
   uint64_t recordCount = 0;
+  std::vector<uint64_t> recordRows;  // the row of each record, in order
   std::vector<BadRow> badRows;  // the first kReportedBadRows of them
   uint64_t badRowCount = 0;
 };

@@ -228,10 +228,10 @@ TEST_F(Import, Utf8CharacterAcrossTheSixtyFourKilobyteBoundary) {
   const std::string tail = ",1,x,1,1\r\n";
   std::string file;
   std::string roster;
-  while (file.size() + 1000 + tail.size() + 1000 < kBoundary) {
+  for (int number = 3; file.size() + 1000 + tail.size() + 1000 < kBoundary; ++number) {
     const std::string name(1000, 'n');
-    file += name + tail;
-    roster += name + "\t1\tx\t1\t1\n\n";
+    file += name + "," + std::to_string(number) + tail.substr(2);
+    roster += name + "\t" + std::to_string(number) + "\tx\t1\t1\n\n";
   }
   // 王 in UTF-8 from one byte before the boundary to one after it.
   const std::string pad(kBoundary - 1 - file.size(), 'p');
@@ -242,6 +242,103 @@ TEST_F(Import, Utf8CharacterAcrossTheSixtyFourKilobyteBoundary) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(dir.roster(), roster);
+}
+
+struct stat statOf(const std::string& path) {
+  struct stat info = {};
+  ::stat(path.c_str(), &info);
+  return info;
+}
+
+// The roster as it was: the same bytes and the same modification time.
+void expectUntouched(const WorkDir& dir, const std::string& bytes, const struct stat& before) {
+  EXPECT_EQ(dir.roster(), bytes);
+  const struct stat after = statOf(dir.rosterPath());
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+struct RefusedImport {
+  const char* what;
+  std::string file;
+  std::vector<std::string> extra;
+  std::string err;
+};
+
+// Mistakes that would silently change the roster are refused before
+// anything is written.
+TEST_F(Import, MistakesAreRefusedAndTheRosterIsUntouched) {
+  const RefusedImport cases[] = {
+      {"the same list again", utf8("张三,12,男,3,-5\r\n李四,7,女,2,20000101\r\n"), {},
+       "第1行：姓名和学号已在名册中\n"},
+      {"a header and no record, in place of the roster", kHeader, {"--replace"},
+       "文件中没有记录，名册没有改动\n"},
+      {"nothing at all, in place of the roster", "", {"--replace"}, "文件中没有记录，名册没有改动\n"},
+      {"a control byte in a name", utf8("王\x01五,1,男,1,1\r\n"), {}, "第1行：姓名含有控制字符\n"},
+      {"a NUL byte in a sex", std::string("w,1,\0x,1,1\r\n", 12), {}, "第1行：性别含有控制字符\n"},
+  };
+  for (const RefusedImport& c : cases) {
+    dir.writeRoster(kZhang);
+    const struct stat before = statOf(dir.rosterPath());
+    const RunResult result = import(c.file, c.extra);
+    EXPECT_EQ(result.err, c.err) << c.what;
+    EXPECT_EQ(result.out, "") << c.what;
+    EXPECT_EQ(result.status, 1) << c.what;
+    expectUntouched(dir, kZhang, before);
+  }
+}
+
+TEST_F(Import, TwoRowsWithOneNumberAreImportedAndSaid) {
+  RunResult result = import(utf8("张三,12,男,3,-5\r\n李四,12,女,2,20000101\r\n王五,12,男,1,1\r\n"));
+  EXPECT_EQ(result.out, "已导入3条记录\n");
+  EXPECT_EQ(result.err, "注意：第2行的学号与第1行相同\n注意：第3行的学号与第1行相同\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+// A dry run reads and checks everything, says the same, and writes nothing:
+// no lock file, no undo file, the roster's bytes and time as they were.
+TEST_F(Import, DryRunChecksAndWritesNothing) {
+  dir.writeRoster(kZhang);
+  const struct stat before = statOf(dir.rosterPath());
+  RunResult result = import(utf8("李四,7,女,2,20000101\r\n"), {"--dry-run"});
+  EXPECT_EQ(result.out, "可以导入1条记录（没有写入）\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  expectUntouched(dir, kZhang, before);
+  EXPECT_FALSE(fs::exists(dir.rosterPath() + "~"));
+  EXPECT_FALSE(fs::exists(dir.path() + "/.Student.txt.lock"));
+  RunResult refused = import(utf8("张三,12,男,3,-5\r\n钱七,x,女,1,1\r\n"), {"--dry-run"});
+  EXPECT_EQ(refused.err, "第2行：学号不是 32 位以内的整数\n");
+  EXPECT_EQ(refused.status, 1);
+  RunResult twice = import(utf8("张三,12,男,3,-5\r\n"), {"--dry-run"});
+  EXPECT_EQ(twice.err, "第1行：姓名和学号已在名册中\n");
+  expectUntouched(dir, kZhang, before);
+}
+
+TEST(Export, ToAFileSaysHowManyRecords) {
+  WorkDir dir;
+  dir.writeRoster(kZhang + kLi);
+  RunResult toFile = runProgram(dir, "", task({"--export", "out.csv"}));
+  EXPECT_EQ(toFile.err, "已导出2条记录\n");
+  EXPECT_EQ(toFile.status, 0);
+  RunResult toOutput = runProgram(dir, "", task({"--export"}));
+  EXPECT_EQ(toOutput.err, "") << "nothing but the CSV on standard output";
+}
+
+TEST(ImportOptions, ValuesThatAreMissingOrOptionsOutOfPlace) {
+  WorkDir dir;
+  const std::string hint = "请用 qingwu --help 查看用法\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--import"}, "qingwu: 选项 --import 需要一个值\n" + hint},
+      {{"--kiosk", "--idle"}, "qingwu: 选项 --idle 需要一个值\n" + hint},
+      {{"--dry-run"}, "qingwu: 未知选项 --dry-run\n" + hint},
+      {{"--export", "--dry-run"}, "qingwu: 未知选项 --dry-run\n" + hint},
+  };
+  for (const auto& [args, err] : cases) {
+    RunResult result = runProgram(dir, "", task(args));
+    EXPECT_EQ(result.err, err) << args.front();
+    EXPECT_EQ(result.status, 2) << args.front();
+  }
 }
 
 TEST_F(Import, HeaderInAnotherOrderWithAnExtraColumn) {
@@ -275,7 +372,7 @@ TEST_F(Import, AtMostTwentyBadRowsAreListed) {
 TEST_F(Import, UnreadableFileChangesNothing) {
   dir.writeRoster(kZhang);
   RunResult result = runProgram(dir, "", task({"--import", "missing.csv"}));
-  EXPECT_EQ(result.err, "文件打开失败\n");
+  EXPECT_EQ(result.err, "qingwu: 打不开 missing.csv\n") << "the file is named";
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(dir.roster(), kZhang);
 }
