@@ -95,7 +95,8 @@ int run(qingwu::TerminalStreams& streams, int argc, char** argv) {
       return qingwu::setPassword(console, file);
     }
     case qingwu::Options::Task::kImport:
-      return qingwu::importSpreadsheet(streams, options->file, options->replace, options->dryRun);
+      return qingwu::importSpreadsheet(streams, options->file, options->replace, options->dryRun,
+                                       options->encoding);
     case qingwu::Options::Task::kExport:
       return qingwu::exportSpreadsheet(streams, options->file);
     case qingwu::Options::Task::kKiosk:

@@ -2,13 +2,16 @@
 
 #include <getopt.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
 namespace qingwu {
 namespace {
 
-enum LongOnly { kSetPassword = 256, kImport, kReplace, kDryRun, kExport, kKiosk, kIdle };
+enum LongOnly {
+  kSetPassword = 256, kImport, kReplace, kDryRun, kEncoding, kExport, kKiosk, kIdle
+};
 
 // The longest idle limit: a day, which a poll's milliseconds hold easily.
 constexpr int kMostIdleSeconds = 24 * 60 * 60;
@@ -20,6 +23,7 @@ constexpr struct option kLongOptions[] = {
     {"import", required_argument, nullptr, kImport},
     {"replace", no_argument, nullptr, kReplace},
     {"dry-run", no_argument, nullptr, kDryRun},
+    {"encoding", required_argument, nullptr, kEncoding},
     {"export", no_argument, nullptr, kExport},
     {"kiosk", no_argument, nullptr, kKiosk},
     {"idle", required_argument, nullptr, kIdle},
@@ -67,6 +71,18 @@ std::optional<Options> parseOptions(int argc, char** argv, OptionError* error) {
         break;
       case kReplace: options.replace = true; break;
       case kDryRun: options.dryRun = true; break;
+      case kEncoding: {
+        std::string name;
+        for (const char* c = ::optarg; *c != '\0'; ++c) {
+          if (*c != '-') name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        }
+        if (name != "utf8" && name != "gbk" && name != "utf16") {
+          *wrong = std::string("--encoding ") + ::optarg;
+          return std::nullopt;
+        }
+        options.encoding = name;
+        break;
+      }
       case kExport: taken = pick(&options, Options::Task::kExport); break;
       case kKiosk: taken = pick(&options, Options::Task::kKiosk); break;
       case kIdle:
@@ -108,6 +124,10 @@ std::optional<Options> parseOptions(int argc, char** argv, OptionError* error) {
     *wrong = "--dry-run";
     return std::nullopt;
   }
+  if (!options.encoding.empty() && options.task != Options::Task::kImport) {
+    *wrong = "--encoding";
+    return std::nullopt;
+  }
   if (idle && options.task != Options::Task::kKiosk) {
     *wrong = "--idle";
     return std::nullopt;
@@ -129,7 +149,8 @@ void writeUsage(std::ostream& out) {
          "      --import 文件 [--replace] [--dry-run]\n"
          "                         把 CSV 或制表符分隔的文件（UTF-8 或 GBK）中的记录\n"
          "                         加在名册之后；带 --replace 时取代原有的记录；\n"
-         "                         带 --dry-run 时只检查，不写入\n"
+         "                         带 --dry-run 时只检查，不写入；--encoding utf-8、gbk\n"
+         "                         或 utf-16 说明文件的编码（不给时自动判断）\n"
          "      --export [文件]    把名册写成 CSV（UTF-8）；不给文件或给 - 时写到标准输出\n"
          "      --kiosk [--idle 秒数]\n"
          "                         教室终端：键盘不能结束程序，0 要教师密码才退出；\n"

@@ -17,6 +17,7 @@ struct Options {
   std::string file;      // --import's file; --export's, where empty is standard output
   bool replace = false;  // --import ... --replace
   bool dryRun = false;   // --import ... --dry-run
+  std::string encoding;  // --import ... --encoding utf-8|gbk|utf-16; empty: found out
   int idleSeconds = kDefaultIdleSeconds;  // --kiosk ... --idle SECONDS
 };
 

@@ -118,14 +118,20 @@ bool isTheRosterOrItsUndoFile(const std::string& file) {
 }  // namespace
 
 int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool replace,
-                      bool dryRun) {
+                      bool dryRun, const std::string& encoding) {
   std::string bytes;
   if (!readSpreadsheet(file, &bytes)) {
     streams.err() << "qingwu: 打不开 " << streams.toGbk(file) << "\n";
     return 1;
   }
   ImportedRecords imported;
-  if (!importRecords(bytes, &imported)) return fail(streams, {RosterStatus::kOutOfMemory, 0});
+  const SpreadsheetText::Encoding named = encoding == "utf8"    ? SpreadsheetText::Encoding::kUtf8
+                                          : encoding == "gbk"   ? SpreadsheetText::Encoding::kGbk
+                                          : encoding == "utf16" ? SpreadsheetText::Encoding::kUtf16
+                                                                : SpreadsheetText::Encoding::kGuess;
+  if (!importRecords(bytes, &imported, named)) {
+    return fail(streams, {RosterStatus::kOutOfMemory, 0});
+  }
   bytes = std::string();
   // A file with bad rows is said before the roster is touched at all.
   if (imported.badRowCount > 0) {

@@ -107,6 +107,7 @@ bool readCsv(std::string_view text, char delimiter, CsvCells& cells) {
     }
   }
   if (!counter.failed) csv_fini(parser.get(), onField, onRowEnd, &counter);
+  if (!counter.failed) counter.guarded([&] { cells.end(); });
   return !counter.failed;
 }
 

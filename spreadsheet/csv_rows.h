@@ -17,6 +17,8 @@ class CsvCells {
   // The end of a row that held at least one cell. Rows are numbered as a
   // spreadsheet program counts them: empty lines too.
   virtual void rowEnd(uint64_t row) = 0;
+  // The end of the text.
+  virtual void end() {}
 };
 
 // The delimiter of `text`: a tab when its first row holds more tabs than

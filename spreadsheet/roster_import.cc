@@ -51,19 +51,79 @@ std::string_view trimmed(std::string_view cell) {
   return cell;
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
+// A header cell or a field's name as they are compared: GBK without blanks
+// (the full-width one too) and with ASCII letters in lower case.
+std::string comparable(std::string_view gbk) {
+  std::string out;
+  for (size_t at = 0; at < gbk.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(gbk[at]);
+    if (byte >= 0x81 && at + 1 < gbk.size()) {
+      if (!(byte == 0xA1 && static_cast<unsigned char>(gbk[at + 1]) == 0xA1)) {
+        out += gbk.substr(at, 2);
+      }
+      ++at;
+      continue;
+    }
+    if (!isBlankByte(gbk[at])) out += static_cast<char>(std::tolower(byte));
+  }
+  return out;
 }
 
-Column fieldNamed(std::string_view cell) {
+}  // namespace
+
+std::optional<Field> fieldNamed(std::string_view gbkCell) {
+  const std::string cell = comparable(gbkCell);
+  if (cell.empty()) return std::nullopt;
   for (const FieldInfo& info : kFields) {
-    if (cell == info.header || sameIgnoringCase(cell, info.englishName)) return info.field;
+    if (cell == comparable(info.header)) return info.field;
+    for (const char* name : info.otherNames) {
+      if (name != nullptr && cell == comparable(name)) return info.field;
+    }
   }
   return std::nullopt;
 }
+
+std::optional<int32_t> dateAsNumber(std::string_view gbk) {
+  // 2005-9-17, 2005/9/17, 2005.9.17 or 2005年9月17日 (GBK), each part digits.
+  int parts[3] = {};
+  size_t at = 0;
+  auto digits = [&](int* value, size_t most) {
+    const size_t start = at;
+    *value = 0;
+    while (at < gbk.size() && at - start < most && std::isdigit(static_cast<unsigned char>(gbk[at]))) {
+      *value = *value * 10 + (gbk[at++] - '0');
+    }
+    return at > start;
+  };
+  auto literal = [&](std::string_view what) {
+    if (gbk.substr(at, what.size()) != what) return false;
+    at += what.size();
+    return true;
+  };
+  if (!digits(&parts[0], 4) || at != 4) return std::nullopt;
+  std::string_view separator;
+  for (std::string_view candidate : {"-", "/", ".", "年"}) {
+    if (gbk.substr(at, candidate.size()) == candidate) separator = candidate;
+  }
+  if (separator.empty()) return std::nullopt;
+  const bool chinese = separator == "年";
+  at += separator.size();
+  if (!digits(&parts[1], 2) || !literal(chinese ? "月" : separator) || !digits(&parts[2], 2)) {
+    return std::nullopt;
+  }
+  if (chinese && !literal("日")) return std::nullopt;
+  if (at != gbk.size()) return std::nullopt;
+  const int year = parts[0], month = parts[1], day = parts[2];
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (month < 1 || month > 12 || day < 1 ||
+      day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) {
+    return std::nullopt;
+  }
+  return year * 10000 + month * 100 + day;
+}
+
+namespace {
 
 // A text cell: not empty, no blank, every character with a GBK form, no
 // longer than the roster file's longest field. Its GBK bytes go to `gbk`.
@@ -90,7 +150,7 @@ class Importer : public CsvCells {
     const std::string_view value = trimmed(text);
     if (!value.empty()) rowHasText_ = true;
     if (!headerDecided_) {
-      firstRow_.emplace_back(value);
+      row_.emplace_back(value);
       return;
     }
     take(column, value);
@@ -98,24 +158,55 @@ class Importer : public CsvCells {
 
   void rowEnd(uint64_t row) override {
     if (!rowHasText_) {
-      firstRow_.clear();
+      row_.clear();
       resetRow();
       return;  // an empty row is skipped
     }
     if (!headerDecided_) {
-      headerDecided_ = true;
+      // The header is the first of the first ten rows that names at least
+      // three fields; the rows above it (a title) are skipped.
       if (takeHeader(row)) {
-        resetRow();
-        return;
+        headerDecided_ = true;
+        pending_.clear();
+      } else {
+        pending_.push_back({row, std::move(row_)});
+        if (pending_.size() == kRowsBeforeTheHeader) takePendingRows();
       }
-      for (size_t column = 0; column < firstRow_.size(); ++column) take(column, firstRow_[column]);
-      firstRow_.clear();
+      row_.clear();
+      resetRow();
+      return;
     }
     takeRecord(row);
     resetRow();
   }
 
+  void end() override {
+    if (!headerDecided_) takePendingRows();
+  }
+
  private:
+  static constexpr size_t kRowsBeforeTheHeader = 10;
+  static constexpr int kNamedCellsOfAHeader = 3;
+
+  struct PendingRow {
+    uint64_t row;
+    std::vector<std::string> cells;
+  };
+
+  // No header among the first rows: they are records, the first five
+  // columns in order.
+  void takePendingRows() {
+    headerDecided_ = true;
+    for (const PendingRow& pending : pending_) {
+      for (size_t column = 0; column < pending.cells.size(); ++column) {
+        take(column, pending.cells[column]);
+      }
+      takeRecord(pending.row);
+      resetRow();
+    }
+    pending_.clear();
+  }
+
   void take(size_t column, std::string_view value) {
     const Column field = column < fieldOfColumn_.size() ? fieldOfColumn_[column] : std::nullopt;
     if (!field || cells_[indexOf(*field)] != Cell::kMissing) return;
@@ -124,25 +215,33 @@ class Importer : public CsvCells {
       cell = checkText(withoutTextMark(value), text_, &texts_[indexOf(*field)]);
       return;
     }
-    cell = value.empty()                                        ? Cell::kEmpty
-           : parseNumberField(value, &numbers_[indexOf(*field)]) ? Cell::kGood
-                                                                  : Cell::kNotANumber;
+    int32_t& number = numbers_[indexOf(*field)];
+    if (value.empty()) {
+      cell = Cell::kEmpty;
+    } else if (parseNumberField(value, &number)) {
+      cell = Cell::kGood;
+    } else if (std::string gbk; *field == Field::kBirth && text_.toGbk(value, &gbk) &&
+                                 dateAsNumber(gbk)) {
+      number = *dateAsNumber(gbk);
+      cell = Cell::kGood;
+    } else {
+      cell = Cell::kNotANumber;
+    }
   }
 
-  // Matches the columns by name when the first row is a header row.
+  // Matches the columns by name when the row just read is a header row.
   bool takeHeader(uint64_t row) {
-    std::vector<Column> named(firstRow_.size());
+    std::vector<Column> named(row_.size());
     std::array<bool, kFieldCount> found = {};
-    for (size_t column = 0; column < firstRow_.size(); ++column) {
+    for (size_t column = 0; column < row_.size(); ++column) {
       std::string gbk;
-      const Column field = text_.toGbk(firstRow_[column], &gbk) ? fieldNamed(gbk) : std::nullopt;
+      const Column field = text_.toGbk(row_[column], &gbk) ? fieldNamed(gbk) : std::nullopt;
       if (!field || found[indexOf(*field)]) continue;
       named[column] = *field;
       found[indexOf(*field)] = true;
     }
-    if (std::none_of(found.begin(), found.end(), [](bool f) { return f; })) return false;
+    if (std::count(found.begin(), found.end(), true) < kNamedCellsOfAHeader) return false;
     fieldOfColumn_ = std::move(named);
-    firstRow_.clear();
     for (const FieldInfo& info : kFields) {
       if (!found[indexOf(info.field)]) {
         report(row, std::string("表头缺少“") + info.header + "”一栏");
@@ -188,7 +287,8 @@ class Importer : public CsvCells {
   std::vector<Column> fieldOfColumn_;
   bool headerDecided_ = false;
   bool headerIncomplete_ = false;
-  std::vector<std::string> firstRow_;  // until it is known whether it names the fields
+  std::vector<std::string> row_;       // until it is known whether it names the fields
+  std::vector<PendingRow> pending_;    // rows before the header is found
   // The row being read.
   bool rowHasText_ = false;
   std::array<Cell, kFieldCount> cells_ = {};
@@ -198,11 +298,49 @@ class Importer : public CsvCells {
 
 }  // namespace
 
-bool importRecords(std::string_view bytes, ImportedRecords* result) {
+namespace {
+
+// The delimiter of the header row: the first of the first ten non-empty
+// lines whose cells, split at commas or at tabs, name three fields. Without
+// such a line, the delimiter the first row uses.
+char headerDelimiter(std::string_view csv, SpreadsheetText& text) {
+  size_t lines = 0;
+  for (size_t start = 0; start < csv.size() && lines < 10;) {
+    size_t end = csv.find('\n', start);
+    if (end == std::string_view::npos) end = csv.size();
+    const std::string_view line = trimmed(csv.substr(start, end - start));
+    start = end + 1;
+    if (line.empty()) continue;
+    ++lines;
+    for (char delimiter : {',', '\t'}) {
+      std::array<bool, kFieldCount> named = {};
+      for (size_t from = 0; from <= line.size();) {
+        size_t to = line.find(delimiter, from);
+        if (to == std::string_view::npos) to = line.size();
+        std::string_view cell = trimmed(line.substr(from, to - from));
+        if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') {
+          cell = cell.substr(1, cell.size() - 2);
+        }
+        std::string gbk;
+        if (text.toGbk(cell, &gbk)) {
+          if (const std::optional<Field> field = fieldNamed(gbk)) named[static_cast<size_t>(*field)] = true;
+        }
+        from = to + 1;
+      }
+      if (std::count(named.begin(), named.end(), true) >= 3) return delimiter;
+    }
+  }
+  return detectDelimiter(csv);
+}
+
+}  // namespace
+
+bool importRecords(std::string_view bytes, ImportedRecords* result,
+                   SpreadsheetText::Encoding encoding) {
   try {
-    SpreadsheetText text(bytes);
+    SpreadsheetText text(bytes, encoding);
     Importer importer(text, result);
-    return readCsv(text.csv(), detectDelimiter(text.csv()), importer);
+    return readCsv(text.csv(), headerDelimiter(text.csv(), text), importer);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -1,21 +1,25 @@
 #pragma once
 // Records from a spreadsheet: CSV or tab-separated text, in UTF-8 or GBK.
 //
-// When the first row's cells are field names (姓名, 学号, 性别, 宿舍号,
-// 出生日期, or name, number, sex, dorm, birth in any case) the columns are
-// matched by name and others are ignored; otherwise the first five columns
-// are taken in order. Blanks around a cell are dropped, and empty rows are
+// The header is the first of the first ten non-empty rows in which at least
+// three cells name fields (fields.h: their names and other names, without
+// blanks and case); the rows above it are skipped, the columns are matched
+// by name and others are ignored. Without one the first five columns are
+// taken in order. A birth date may also be typed as a date. Blanks around a cell are dropped, and empty rows are
 // skipped. A number cell must be a whole number within 32 bits; a text cell
 // must not be empty, must hold no blank (the roster file separates its
 // fields by blanks) and no control byte, must have a GBK form and must fit
 // the roster's longest field; one leading ' is a text mark and is dropped. A row that breaks a rule is a bad row, with the first reason.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "roster/fields.h"
 #include "roster/student_list.h"
+#include "spreadsheet/spreadsheet_text.h"
 
 namespace qingwu {
 
@@ -34,9 +38,19 @@ struct ImportedRecords {
   uint64_t badRowCount = 0;
 };
 
+// The field a header cell (GBK) names: a field's name or one of its other
+// names, compared without blanks and case.
+std::optional<Field> fieldNamed(std::string_view gbkCell);
+
+// A birth date as people type it (2005-9-17, 2005/9/17, 2005.9.17,
+// 2005年9月17日; GBK), when it is a real date: 20050917.
+std::optional<int32_t> dateAsNumber(std::string_view gbk);
+
 // Reads the spreadsheet file's `bytes`. The records hold the rows that were
 // good, in order; any bad row means that none should be kept. False when
 // the memory ran out, and `result` is then to be dropped.
-[[nodiscard]] bool importRecords(std::string_view bytes, ImportedRecords* result);
+[[nodiscard]] bool importRecords(
+    std::string_view bytes, ImportedRecords* result,
+    SpreadsheetText::Encoding encoding = SpreadsheetText::Encoding::kGuess);
 
 }  // namespace qingwu

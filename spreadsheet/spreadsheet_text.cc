@@ -1,6 +1,8 @@
 #include "spreadsheet/spreadsheet_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 
 namespace qingwu {
@@ -33,13 +35,65 @@ bool isGbk(std::string_view cell, CharsetConverter& fromGbk) {
   return fromGbk.replacements() == before;
 }
 
+// Whether every character of `text` in the charset `from` is ASCII, Chinese
+// or common punctuation: what a class list holds.
+bool readsLikeAClassList(std::string_view text, const char* from) {
+  CharsetConverter toCodePoints("UTF-32LE", from, std::string(4, '\0'));
+  constexpr size_t kPiece = 1 << 16;
+  std::string wide;
+  for (size_t at = 0; at < text.size();) {
+    wide.clear();
+    const std::string_view piece = text.substr(at, kPiece);
+    const size_t used = toCodePoints.convert(piece, wide, at + piece.size() == text.size());
+    if (toCodePoints.replacements() > 0) return false;
+    for (size_t byte = 0; byte + 4 <= wide.size(); byte += 4) {
+      uint32_t c = 0;
+      std::memcpy(&c, wide.data() + byte, 4);
+      const bool fits = c < 0x80 || (c >= 0x4E00 && c <= 0x9FFF) ||
+                        (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3000 && c <= 0x303F) ||
+                        (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x2010 && c <= 0x2027) ||
+                        c == 0x00B7;
+      if (!fits) return false;
+    }
+    if (used == 0) break;
+    at += used;
+  }
+  return true;
+}
+
 }  // namespace
 
-SpreadsheetText::SpreadsheetText(std::string_view bytes)
+SpreadsheetText::SpreadsheetText(std::string_view bytes, Encoding encoding)
     : csv_(bytes), fromUtf8_("GBK", "UTF-8"), fromGbk_("UTF-8", "GBK") {
+  const bool utf16Marked = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+  if (encoding == Encoding::kUtf16 || (encoding == Encoding::kGuess && utf16Marked)) {
+    // With its mark iconv's UTF-16 reads either order; without, a spreadsheet
+    // program's is little-endian.
+    CharsetConverter toUtf8("UTF-8", utf16Marked ? "UTF-16" : "UTF-16LE");
+    converted_ = toUtf8.convertAll(bytes);
+    csv_ = converted_;
+    utf8_ = true;
+    return;
+  }
   const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
   if (marked) csv_.remove_prefix(kByteOrderMark.size());
+  switch (encoding) {
+    case Encoding::kUtf8:
+      utf8_ = true;
+      return;
+    case Encoding::kGbk:
+      utf8_ = false;
+      return;
+    case Encoding::kGuess:
+    case Encoding::kUtf16:
+      break;
+  }
   utf8_ = marked || isUtf8(csv_);
+  // GBK bytes can happen to be valid UTF-8 too (谢肖 reads as лФ).
+  if (utf8_ && !marked && !readsLikeAClassList(csv_, "UTF-8") &&
+      readsLikeAClassList(csv_, "GBK")) {
+    utf8_ = false;
+  }
 }
 
 bool SpreadsheetText::toGbk(std::string_view cell, std::string* gbk) {

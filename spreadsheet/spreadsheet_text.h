@@ -1,10 +1,14 @@
 #pragma once
 // The text of a spreadsheet file. The file is UTF-8, with or without a
-// byte-order mark, or GBK, which is what a Chinese spreadsheet program saves
-// as CSV by default: a file that is not valid UTF-8 is read as GBK. Either
-// way its delimiters, quotes, line ends and blanks are ASCII, which no
-// other character's bytes are, so the file is read as it is, and only the
-// cells that become texts of the roster are turned into GBK.
+// byte-order mark, GBK, which is what a Chinese spreadsheet program saves
+// as CSV by default, or UTF-16 with a byte-order mark (a spreadsheet's
+// "Unicode text"), which is read as the UTF-8 it converts to. A file that
+// is not valid UTF-8 is GBK; one that is valid both ways is read the way
+// whose characters are all Chinese, ASCII or common punctuation, UTF-8
+// when both are. Either way its delimiters, quotes, line ends and blanks are
+// ASCII, which no other character's bytes are, so the file is read as it
+// is, and only the cells that become texts of the roster are turned into
+// GBK.
 
 #include <string>
 #include <string_view>
@@ -15,9 +19,12 @@ namespace qingwu {
 
 class SpreadsheetText {
  public:
-  // Finds the encoding of the file's `bytes`.
+  // The file's encoding, or kGuess to find it.
+  enum class Encoding { kGuess, kUtf8, kGbk, kUtf16 };
+
+  // Finds the encoding of the file's `bytes`, unless `encoding` says it.
   // REQUIRES: `bytes` outlive the text.
-  explicit SpreadsheetText(std::string_view bytes);
+  explicit SpreadsheetText(std::string_view bytes, Encoding encoding = Encoding::kGuess);
 
   // The bytes to read as CSV: the file's, less a byte-order mark.
   std::string_view csv() const { return csv_; }
@@ -27,6 +34,7 @@ class SpreadsheetText {
   bool toGbk(std::string_view cell, std::string* gbk);
 
  private:
+  std::string converted_;  // a UTF-16 file's text, as UTF-8
   std::string_view csv_;
   bool utf8_;
   CharsetConverter fromUtf8_;

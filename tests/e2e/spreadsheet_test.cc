@@ -1,6 +1,8 @@
 // qingwu --export and qingwu --import: the roster to and from a spreadsheet.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -339,6 +341,70 @@ TEST(ImportOptions, ValuesThatAreMissingOrOptionsOutOfPlace) {
     EXPECT_EQ(result.err, err) << args.front();
     EXPECT_EQ(result.status, 2) << args.front();
   }
+}
+
+// A list as an office makes it: a title row above the header, the header's
+// usual names, an extra column, blank rows, dates typed as people type them.
+const std::string kOfficeRows =
+    "高一(3)班名单\n"
+    "\n"
+    "班级,学生姓名,学籍号,性别,寝室,出生年月\n"
+    "高一(3),张三,12,男,3,2005-9-17\n"
+    "\n"
+    "高一(3),李四,7,女,2,2005/9/7\n"
+    "高一(3),王五,8,男,1,2004.12.31\n"
+    "高一(3),赵六,9,女,1,2005年2月28日\n";
+const std::string kOfficeRoster =
+    "张三\t12\t男\t3\t20050917\n\n李四\t7\t女\t2\t20050907\n\n"
+    "王五\t8\t男\t1\t20041231\n\n赵六\t9\t女\t1\t20050228\n\n";
+
+TEST_F(Import, OfficeListWithATitleRowAndTheUsualNames) {
+  RunResult result = import(utf8(kOfficeRows));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "已导入4条记录\n");
+  EXPECT_EQ(dir.roster(), kOfficeRoster);
+}
+
+// The same list saved as a spreadsheet's "Unicode text": UTF-16 with a
+// byte-order mark, tab-separated.
+TEST_F(Import, UnicodeTextIsRead) {
+  std::string tabs = kOfficeRows;
+  std::replace(tabs.begin(), tabs.end(), ',', '\t');
+  const std::string utf16 = CharsetConverter("UTF-16LE", "GBK").convertAll(tabs);
+  RunResult result = import("\xFF\xFE" + utf16);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(dir.roster(), kOfficeRoster);
+}
+
+TEST_F(Import, EnglishHeaderNamesWithBlanksAndCase) {
+  import(utf8("Name , Student Number,GENDER,Room,Date of Birth\r\n张三,12,男,3,-5\r\n"));
+  EXPECT_EQ(dir.roster(), kZhang);
+}
+
+TEST_F(Import, DatesThatAreNoRealDatesAreRefused) {
+  for (const char* date : {"2005-2-29", "2005/13/1", "2005.0.9", "2005年9月31日", "2005-9"}) {
+    RunResult result = import(utf8("姓名,学号,性别,宿舍号,出生日期\n张三,12,男,3," + std::string(date) + "\n"));
+    EXPECT_EQ(result.err, "第2行：出生日期不是 32 位以内的整数\n") << date;
+    EXPECT_FALSE(dir.roster()) << date;
+  }
+  import(utf8("姓名,学号,性别,宿舍号,出生日期\n张三,12,男,3,2004-2-29\n"));
+  EXPECT_EQ(dir.roster(), "张三\t12\t男\t3\t20040229\n\n") << "a leap day";
+}
+
+// 谢肖 in GBK is also valid UTF-8 (лФ): the reading in Chinese wins, and
+// --encoding says it outright either way.
+TEST_F(Import, GbkThatIsAlsoValidUtf8IsReadAsGbk) {
+  const std::string xieXiao = "\xD0\xBB\xD0\xA4";  // 谢肖 in GBK
+  RunResult guessed = import(xieXiao + ",1,m,1,1\n");
+  EXPECT_EQ(guessed.status, 0) << guessed.err;
+  EXPECT_EQ(dir.roster(), xieXiao + "\t1\tm\t1\t1\n\n");
+  fs::remove(dir.rosterPath());
+  RunResult forced = import(xieXiao + ",1,m,1,1\n", {"--encoding", "utf-8", "--replace"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_NE(dir.roster(), xieXiao + "\t1\tm\t1\t1\n\n") << "read as UTF-8: лФ";
+  RunResult told = import(xieXiao + ",1,m,1,1\n", {"--encoding", "GBK", "--replace"});
+  EXPECT_EQ(told.status, 0) << told.err;
+  EXPECT_EQ(dir.roster(), xieXiao + "\t1\tm\t1\t1\n\n");
 }
 
 TEST_F(Import, HeaderInAnotherOrderWithAnExtraColumn) {
