@@ -12,12 +12,15 @@ command -v g++ >/dev/null || missing+=(g++)
 command -v cmake >/dev/null || missing+=(cmake)
 [ -f /usr/include/crypt.h ] || missing+=(libcrypt-dev)
 [ -f /usr/include/csv.h ] || missing+=(libcsv-dev)
+[ -f /usr/include/xlsxwriter.h ] || missing+=(libxlsxwriter-dev)
 build_missing=${#missing[@]}
 if [ "$need" = test ]; then
   command -v tmux >/dev/null || missing+=(tmux)
   command -v valgrind >/dev/null || missing+=(valgrind)
   command -v man >/dev/null || missing+=(man-db)
   command -v strace >/dev/null || missing+=(strace)
+  command -v unzip >/dev/null || missing+=(unzip)
+  command -v soffice >/dev/null || missing+=(libreoffice-calc-nogui)
   command -v clang++ >/dev/null || missing+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
     missing+=(libclang-rt-dev)

@@ -19,6 +19,7 @@
 #include "files/unique_fd.h"
 #include "spreadsheet/csv_export.h"
 #include "spreadsheet/roster_import.h"
+#include "spreadsheet/xlsx_export.h"
 
 namespace qingwu {
 namespace {
@@ -173,6 +174,10 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
 }
 
 int exportSpreadsheet(TerminalStreams& streams, const std::string& file) {
+  if (!isStandardStream(file) && namesAnotherWorkbook(file)) {
+    streams.err() << "只能导出为 .xlsx 或 CSV\n";
+    return 2;
+  }
   if (!isStandardStream(file) && isTheRosterOrItsUndoFile(file)) {
     streams.err() << "不能导出到名册或它的撤销文件\n";
     return 1;
@@ -181,8 +186,9 @@ int exportSpreadsheet(TerminalStreams& streams, const std::string& file) {
   StudentList list;
   RosterStatus status = roster.load(list);
   if (!status.ok()) return fail(streams, status);
-  const ExportResult result =
-      isStandardStream(file) ? exportToDescriptor(list, STDOUT_FILENO) : exportToFile(list, file);
+  const ExportResult result = isStandardStream(file)  ? exportToDescriptor(list, STDOUT_FILENO)
+                              : namesAnXlsxFile(file) ? exportToXlsx(list, file)
+                                                      : exportToFile(list, file);
   if (!result.status.ok()) return fail(streams, result.status);
   if (!isStandardStream(file)) streams.err() << "已导出" << countOf(list) << "条记录\n";
   if (result.replacements > 0) {

@@ -327,6 +327,17 @@ TEST(Export, ToAFileSaysHowManyRecords) {
   EXPECT_EQ(toOutput.err, "") << "nothing but the CSV on standard output";
 }
 
+TEST(Export, OnlyXlsxAmongWorkbooks) {
+  WorkDir dir;
+  dir.writeRoster(kZhang);
+  for (const char* target : {"r.ods", "r.XLS"}) {
+    RunResult result = runProgram(dir, "", task({"--export", target}));
+    EXPECT_EQ(result.err, "只能导出为 .xlsx 或 CSV\n") << target;
+    EXPECT_EQ(result.status, 2) << target;
+    EXPECT_FALSE(fs::exists(dir.path() + "/" + target)) << target;
+  }
+}
+
 TEST(ImportOptions, ValuesThatAreMissingOrOptionsOutOfPlace) {
   WorkDir dir;
   const std::string hint = "请用 qingwu --help 查看用法\n";

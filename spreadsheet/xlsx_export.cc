@@ -1,0 +1,149 @@
+#include "spreadsheet/xlsx_export.h"
+
+#include <sys/stat.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <optional>
+
+#include "charset/charset_converter.h"
+#include "files/file_location.h"
+#include "files/replacement_file.h"
+#include "roster/fields.h"
+
+namespace qingwu {
+namespace {
+
+constexpr const char* kSheetName = "\xE5\x90\x8D\xE5\x86\x8C";  // 名册, in UTF-8 as the format wants
+constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+constexpr uint8_t kPaperA4 = 9;
+
+bool endsWith(const std::string& path, const std::string& ending) {
+  if (path.size() < ending.size()) return false;
+  return std::equal(ending.rbegin(), ending.rend(), path.rbegin(), [](char a, char b) {
+    return a == std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
+// yyyymmdd when it is a real date.
+std::optional<lxw_datetime> realDate(int32_t value) {
+  if (value < 10000101 || value > 99991231) return std::nullopt;
+  const int year = value / 10000, month = value / 100 % 100, day = value % 100;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (month < 1 || month > 12 || day < 1 ||
+      day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) {
+    return std::nullopt;
+  }
+  return lxw_datetime{year, month, day, 0, 0, 0.0};
+}
+
+// Columns as wide as their widest text: a Chinese character (three bytes in
+// UTF-8) takes two columns, as in the roster table.
+double widthOf(const std::string& utf8) {
+  double width = 0;
+  for (unsigned char c : utf8) {
+    if (c < 0x80) width += 1;
+    else if ((c & 0xC0) != 0x80) width += 2;
+  }
+  return width;
+}
+
+class Workbook {
+ public:
+  explicit Workbook(const std::string& path) : book_(workbook_new(path.c_str())) {}
+  ~Workbook() {
+    if (book_ != nullptr) workbook_close(book_);
+  }
+  Workbook(const Workbook&) = delete;
+  Workbook& operator=(const Workbook&) = delete;
+
+  lxw_workbook* get() { return book_; }
+  // Writes the file; false when it could not.
+  bool close() {
+    lxw_workbook* book = book_;
+    book_ = nullptr;
+    return workbook_close(book) == LXW_NO_ERROR;
+  }
+
+ private:
+  lxw_workbook* book_;
+};
+
+}  // namespace
+
+bool namesAnXlsxFile(const std::string& path) { return endsWith(path, ".xlsx"); }
+
+bool namesAnotherWorkbook(const std::string& path) {
+  return endsWith(path, ".ods") || endsWith(path, ".xls");
+}
+
+ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
+  const RosterStatus openFailed(RosterStatus::kOpenFailed, 0);
+  const RosterStatus writeFailed(RosterStatus::kWriteFailed, 0);
+  FileLocation location;
+  if (!locateFile(path, &location)) return {openFailed, 0};
+  struct stat old;
+  const bool exists = location.stat(&old);
+  if (exists && !S_ISREG(old.st_mode)) return {openFailed, 0};
+  ReplacementFile replacement;
+  if (!replacement.create(location.directory.get(), location.name, exists ? &old : nullptr)) {
+    return {RosterStatus::fromErrno(errno), 0};
+  }
+  // The library writes to a name: the temporary file's, through its descriptor.
+  Workbook book("/proc/self/fd/" + std::to_string(replacement.fd()));
+  if (book.get() == nullptr) return {writeFailed, 0};
+  lxw_worksheet* sheet = workbook_add_worksheet(book.get(), kSheetName);
+  lxw_format* bold = workbook_add_format(book.get());
+  format_set_bold(bold);
+  lxw_format* dateFormat = workbook_add_format(book.get());
+  format_set_num_format(dateFormat, "yyyy-mm-dd");
+
+  CharsetConverter toUtf8("UTF-8", "GBK", kReplacementCharacter);
+  double widths[kFieldCount] = {};
+  for (size_t column = 0; column < kFieldCount; ++column) {
+    const std::string header = toUtf8.convertAll(kFields[column].header);
+    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column), header.c_str(), bold);
+    widths[column] = widthOf(header);
+  }
+  const size_t headerReplacements = toUtf8.replacements();
+  lxw_row_t row = 1;
+  for (const Student* record = list.first(); record != nullptr; record = record->next(), ++row) {
+    for (size_t column = 0; column < kFieldCount; ++column) {
+      const FieldInfo& info = kFields[column];
+      const auto col = static_cast<lxw_col_t>(column);
+      if (info.kind == FieldKind::kText) {
+        const std::string text = toUtf8.convertAll(record->text(info.field));
+        worksheet_write_string(sheet, row, col, text.c_str(), nullptr);
+        widths[column] = std::max(widths[column], widthOf(text));
+        continue;
+      }
+      const int32_t value = record->number(info.field);
+      std::optional<lxw_datetime> date;
+      if (info.field == Field::kBirth) date = realDate(value);
+      if (date) {
+        worksheet_write_datetime(sheet, row, col, &*date, dateFormat);
+        widths[column] = std::max(widths[column], 10.0);
+      } else {
+        worksheet_write_number(sheet, row, col, value, nullptr);
+        widths[column] = std::max(widths[column], static_cast<double>(std::to_string(value).size()));
+      }
+    }
+  }
+  for (size_t column = 0; column < kFieldCount; ++column) {
+    const auto col = static_cast<lxw_col_t>(column);
+    worksheet_set_column(sheet, col, col, widths[column] + 2, nullptr);
+  }
+  worksheet_freeze_panes(sheet, 1, 0);
+  worksheet_autofilter(sheet, 0, 0, row - 1, static_cast<lxw_col_t>(kFieldCount - 1));
+  worksheet_set_paper(sheet, kPaperA4);
+  worksheet_repeat_rows(sheet, 0, 0);
+  worksheet_fit_to_pages(sheet, 1, 0);
+  worksheet_set_footer(sheet, "&C&P / &N");
+  if (!book.close() || !replacement.sync() || !replacement.replace()) return {writeFailed, 0};
+  return {{}, toUtf8.replacements() - headerReplacements};
+}
+
+}  // namespace qingwu

@@ -1,0 +1,24 @@
+#pragma once
+// The roster as an .xlsx workbook for printing, written with libxlsxwriter:
+// one sheet 名册, the header row bold, frozen and with an auto-filter;
+// texts as string cells (never formulas), numbers as numbers, a birth date
+// that is a real date yyyymmdd as a date cell shown yyyy-mm-dd; column
+// widths that fit the texts; A4, one page wide, the header row on every
+// page and page numbers in the footer.
+
+#include <string>
+
+#include "spreadsheet/csv_export.h"
+
+namespace qingwu {
+
+// Whether `path` names an .xlsx file (its ending, in any case).
+bool namesAnXlsxFile(const std::string& path);
+// Whether `path` names a workbook of a kind that is not written (.ods, .xls).
+bool namesAnotherWorkbook(const std::string& path);
+
+// Replaces the file at `path` atomically with the workbook of `list`, as
+// exportToFile() does with CSV.
+ExportResult exportToXlsx(const StudentList& list, const std::string& path);
+
+}  // namespace qingwu
