@@ -134,6 +134,10 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
     return fail(streams, {RosterStatus::kOutOfMemory, 0});
   }
   bytes = std::string();
+  if (imported.unreadable) {
+    streams.err() << "不是能读的表格文件（CSV、制表符分隔的文本、.xlsx、.ods 或 .xls）\n";
+    return 1;
+  }
   // A file with bad rows is said before the roster is touched at all.
   if (imported.badRowCount > 0) {
     reportBadRows(streams.err(), imported);

@@ -12,6 +12,7 @@
 #include "spreadsheet/csv_field.h"
 #include "spreadsheet/csv_rows.h"
 #include "spreadsheet/spreadsheet_text.h"
+#include "spreadsheet/workbook_cells.h"
 
 namespace qingwu {
 namespace {
@@ -335,9 +336,33 @@ char headerDelimiter(std::string_view csv, SpreadsheetText& text) {
 
 }  // namespace
 
+// Text has few control bytes; any other file (an image, a program, random
+// bytes) has many.
+bool looksLikeText(std::string_view bytes) {
+  const std::string_view start = bytes.substr(0, 1 << 16);
+  const size_t controls = static_cast<size_t>(std::count_if(start.begin(), start.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f';
+  }));
+  // A few in a short file are a mistake in a cell, which its row is told.
+  return controls <= std::max<size_t>(4, start.size() / 32);
+}
+
 bool importRecords(std::string_view bytes, ImportedRecords* result,
                    SpreadsheetText::Encoding encoding) {
   try {
+    if (workbookKindOf(bytes) != WorkbookKind::kNone) {
+      SpreadsheetText cells("", SpreadsheetText::Encoding::kUtf8);
+      Importer importer(cells, result);
+      result->unreadable = !readWorkbook(bytes, importer);
+      return true;
+    }
+    const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
+                       encoding == SpreadsheetText::Encoding::kUtf16;
+    if (!utf16 && !looksLikeText(bytes)) {
+      result->unreadable = true;
+      return true;
+    }
     SpreadsheetText text(bytes, encoding);
     Importer importer(text, result);
     return readCsv(text.csv(), headerDelimiter(text.csv(), text), importer);

@@ -36,6 +36,7 @@ struct ImportedRecords {
   std::vector<uint64_t> recordRows;  // the row of each record, in order
   std::vector<BadRow> badRows;  // the first kReportedBadRows of them
   uint64_t badRowCount = 0;
+  bool unreadable = false;  // neither text nor a workbook that can be read
 };
 
 // The field a header cell (GBK) names: a field's name or one of its other
@@ -46,7 +47,9 @@ std::optional<Field> fieldNamed(std::string_view gbkCell);
 // 2005年9月17日; GBK), when it is a real date: 20050917.
 std::optional<int32_t> dateAsNumber(std::string_view gbk);
 
-// Reads the spreadsheet file's `bytes`. The records hold the rows that were
+// Reads the spreadsheet file's `bytes`: CSV or tab-separated text, or the
+// first sheet of an .xlsx, .ods or .xls workbook (told by the content). The
+// records hold the rows that were
 // good, in order; any bad row means that none should be kept. False when
 // the memory ran out, and `result` is then to be dropped.
 [[nodiscard]] bool importRecords(

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 
+#include "charset/charset_converter.h"
 #include "e2e/program_run.h"
 
 namespace qingwu::test {
@@ -104,6 +106,51 @@ TEST_F(Office, NamesThatLookLikeFormulasNeverBecomeFormulas) {
   const std::string sheet = member(workbook, "xl/worksheets/sheet1.xml");
   EXPECT_EQ(sheet.find("<f"), std::string::npos) << "LibreOffice made no formula of it:\n" << sheet;
   expectImportedBack(dir.path() + "/r.csv", roster);
+}
+
+// An office list made in LibreOffice (a title row, the usual header names,
+// an extra 班级 column, blank rows, dates as date cells), saved as a
+// workbook, is read directly.
+TEST_F(Office, OfficeListsSavedAsWorkbooksAreReadDirectly) {
+  std::ofstream(dir.path() + "/list.csv")
+      << CharsetConverter("UTF-8", "GBK")
+             .convertAll("高一(3)班名单\n\n班级,学生姓名,学籍号,性别,寝室,出生年月\n"
+                         "高一(3),张三,12,男,3,2005-09-17\n\n高一(3),李四,7,女,2,2005-09-07\n");
+  const std::string expected = "张三\t12\t男\t3\t20050917\n\n李四\t7\t女\t2\t20050907\n\n";
+  for (const char* kind : {"xlsx", "xls"}) {
+    const std::string out = dir.path() + "/lo";
+    const std::string command = "cd '" + dir.path() + "' && HOME='" + out +
+                                "' soffice -env:UserInstallation=file://" + out +
+                                "/profile --headless --infilter='CSV:44,34,76,1,,,,,,true' "
+                                "--convert-to " + kind + " --outdir '" + out + "' list.csv >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    WorkDir other;
+    fs::copy_file(out + "/list." + kind, other.path() + "/list." + kind);
+    const RunResult imported = runProgram(other, "", task({"--import", std::string("list.") + kind}));
+    EXPECT_EQ(imported.status, 0) << kind << ": " << imported.err;
+    EXPECT_EQ(imported.out, "已导入2条记录\n") << kind;
+    EXPECT_TRUE(other.roster() == expected) << kind;
+  }
+}
+
+TEST(Workbooks, ABinaryFileIsNoSpreadsheet) {
+  WorkDir dir;
+  dir.writeRoster("");
+  std::string bytes;
+  uint64_t seed = 7;
+  for (int i = 0; i < 4096; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    bytes += static_cast<char>(seed >> 56);
+  }
+  for (const std::string& file : {bytes, std::string("PK\x03\x04") + bytes,
+                                  std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + bytes}) {
+    std::ofstream(dir.path() + "/f.bin", std::ios::binary) << file;
+    const RunResult result = runProgram(dir, "", task({"--import", "f.bin"}));
+    EXPECT_EQ(result.err, "不是能读的表格文件（CSV、制表符分隔的文本、.xlsx、.ods 或 .xls）\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(dir.roster(), "");
+  }
 }
 
 }  // namespace
