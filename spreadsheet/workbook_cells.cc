@@ -385,20 +385,16 @@ class TemporaryCopy {
 
 // An OpenDocument file starts with its media type, stored first in the zip.
 bool isOpenDocument(std::string_view zip) {
-  return zip.substr(30, 8) == "mimetype" &&
-         zip.substr(38, 43) == "application/vnd.oasis.opendocument.spreadsheet";
+  constexpr std::string_view kMediaType = "application/vnd.oasis.opendocument.spreadsheet";
+  return zip.substr(30, 8) == "mimetype" && zip.substr(38, kMediaType.size()) == kMediaType;
 }
 
 bool readZipWorkbook(std::string_view bytes, SheetCells* cells) {
   Factory factory(cells);
   try {
     if (isOpenDocument(bytes)) {
-      // This liborcus reads an .ods from a stream with no file behind it
-      // wrongly: it gets one.
-      const TemporaryCopy copy(bytes);
-      if (!copy.made()) return false;
       orcus::orcus_ods ods(&factory);
-      ods.read_file(copy.path());
+      ods.read_stream(bytes);
     } else {
       orcus::orcus_xlsx xlsx(&factory);
       xlsx.read_stream(bytes);

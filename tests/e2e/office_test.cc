@@ -117,7 +117,7 @@ TEST_F(Office, OfficeListsSavedAsWorkbooksAreReadDirectly) {
              .convertAll("高一(3)班名单\n\n班级,学生姓名,学籍号,性别,寝室,出生年月\n"
                          "高一(3),张三,12,男,3,2005-09-17\n\n高一(3),李四,7,女,2,2005-09-07\n");
   const std::string expected = "张三\t12\t男\t3\t20050917\n\n李四\t7\t女\t2\t20050907\n\n";
-  for (const char* kind : {"xlsx", "xls"}) {
+  for (const char* kind : {"xlsx", "ods", "xls"}) {
     const std::string out = dir.path() + "/lo";
     const std::string command = "cd '" + dir.path() + "' && HOME='" + out +
                                 "' soffice -env:UserInstallation=file://" + out +
