@@ -19,6 +19,7 @@
 #include "files/unique_fd.h"
 #include "spreadsheet/csv_export.h"
 #include "spreadsheet/roster_import.h"
+#include "spreadsheet/spreadsheet_input.h"
 #include "spreadsheet/xlsx_export.h"
 
 namespace qingwu {
@@ -27,9 +28,9 @@ namespace {
 bool isStandardStream(const std::string& file) { return file.empty() || file == "-"; }
 
 bool readSpreadsheet(const std::string& file, std::string* bytes) {
-  if (file == "-") return readToEnd(STDIN_FILENO, bytes);
+  if (file == "-") return readSpreadsheetInput(STDIN_FILENO, bytes);
   UniqueFd input(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  return input.valid() && readToEnd(input.get(), bytes);
+  return input.valid() && readSpreadsheetInput(input.get(), bytes);
 }
 
 // An import waits as long as it must, saying so on standard error.

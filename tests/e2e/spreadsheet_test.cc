@@ -338,6 +338,34 @@ TEST(Export, OnlyXlsxAmongWorkbooks) {
   }
 }
 
+// Endless input stops at the first cell too long for a record: /dev/zero
+// ends at once as no spreadsheet, a giant name as its row's fault.
+// Far more than the import needs, far less than endless input would take;
+// AddressSanitizer reserves more address space than any such limit.
+void limitTheMemory(RunOptions* options) {
+#ifndef __SANITIZE_ADDRESS__
+  options->memoryLimit = 256L << 20;
+#else
+  (void)options;
+#endif
+}
+
+TEST(EndlessImport, StopsAtTheFirstOverlongCell) {
+  WorkDir dir;
+  dir.writeRoster(kZhang);
+  RunOptions options = task({"--import", "/dev/zero"});
+  limitTheMemory(&options);
+  const RunResult zeros = runProgram(dir, "", options);
+  EXPECT_EQ(zeros.err, "不是能读的表格文件（CSV、制表符分隔的文本、.xlsx、.ods 或 .xls）\n");
+  EXPECT_EQ(zeros.status, 1);
+  RunOptions fromInput = task({"--import", "-"});
+  limitTheMemory(&fromInput);
+  const RunResult giant = runProgram(dir, "李四,7,女,2,20000101\n" + std::string(1 << 22, 'x'), fromInput);
+  EXPECT_EQ(giant.err, "第2行：姓名超过 4096 字节\n");
+  EXPECT_EQ(giant.status, 1);
+  EXPECT_EQ(dir.roster(), kZhang);
+}
+
 TEST(ImportOptions, ValuesThatAreMissingOrOptionsOutOfPlace) {
   WorkDir dir;
   const std::string hint = "请用 qingwu --help 查看用法\n";

@@ -1,0 +1,58 @@
+#include "spreadsheet/spreadsheet_input.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "roster/roster_format.h"
+#include "spreadsheet/workbook_cells.h"
+
+namespace qingwu {
+namespace {
+
+constexpr size_t kBlock = 1 << 16;
+constexpr size_t kLargestWorkbook = size_t{256} << 20;
+
+bool endsACell(char c) { return c == ',' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+bool readSpreadsheetInput(int fd, std::string* bytes) {
+  bytes->clear();
+  // A UTF-16 character takes two bytes, so its cells may too.
+  size_t longestRun = kLongestField + 1;
+  size_t run = 0;
+  bool decided = false;
+  bool workbook = false;
+  for (;;) {
+    const size_t have = bytes->size();
+    bytes->resize(have + kBlock);
+    const ssize_t got = ::read(fd, bytes->data() + have, kBlock);
+    if (got < 0 && errno == EINTR) {
+      bytes->resize(have);
+      continue;
+    }
+    bytes->resize(have + static_cast<size_t>(got > 0 ? got : 0));
+    if (got <= 0) return got == 0;
+    if (!decided && bytes->size() >= 8) {
+      decided = true;
+      workbook = workbookKindOf(*bytes) != WorkbookKind::kNone;
+      if (bytes->compare(0, 2, "\xFF\xFE") == 0 || bytes->compare(0, 2, "\xFE\xFF") == 0) {
+        longestRun *= 2;
+      }
+    }
+    if (workbook) {
+      if (bytes->size() > kLargestWorkbook) return true;
+      continue;
+    }
+    for (size_t at = have; at < bytes->size(); ++at) {
+      run = endsACell((*bytes)[at]) ? 0 : run + 1;
+      if (run > longestRun) {
+        bytes->resize(at + 1);
+        return true;
+      }
+    }
+  }
+}
+
+}  // namespace qingwu
