@@ -20,6 +20,9 @@ Measure run(const Command& command) {
     const int in = ::open(command.input.empty() ? "/dev/null" : command.input.c_str(), O_RDONLY);
     ::dup2(in, STDIN_FILENO);
     ::dup2(command.countOutput ? pipe[1] : ::open("/dev/null", O_WRONLY), STDOUT_FILENO);
+    // What the program says on standard error (counts of records) is not
+    // the benchmark's to show.
+    ::dup2(::open("/dev/null", O_WRONLY), STDERR_FILENO);
     if (command.countOutput) ::close(pipe[0]);
     if (::chdir(command.directory.c_str()) != 0) ::_exit(126);
     for (const auto& [name, value] : command.environment) ::setenv(name.c_str(), value.c_str(), 1);

@@ -63,6 +63,8 @@ struct Figures {
   double loadSave = 0;
   double exported = 0;
   double imported = 0;
+  double xlsxExported = 0;
+  double xlsxImported = 0;
 };
 
 class Bench {
@@ -91,7 +93,7 @@ class Bench {
     restore("orig.txt");
     bench::SessionIo io = kSessionIo;
     io.screen = session("C", true).out;
-    std::vector<double> session, utf8, floor, awk, loadSave, exported, imported;
+    std::vector<double> session, utf8, floor, awk, loadSave, exported, imported, xlsxOut, xlsxIn;
     long peakKiB = 0;
     for (int round = 0; round < rounds; ++round) {
       restore("orig.txt");
@@ -110,6 +112,8 @@ class Bench {
       exported.push_back(qingwu({"--export", "out.csv"}, "").seconds);
       std::ofstream(path("Student.txt"), std::ios::trunc).close();
       imported.push_back(qingwu({"--import", "out.csv", "--replace"}, "").seconds);
+      xlsxOut.push_back(qingwu({"--export", "out.xlsx"}, "").seconds);
+      xlsxIn.push_back(qingwu({"--import", "out.xlsx", "--replace"}, "").seconds);
     }
     Figures figures;
     figures.records = records_;
@@ -122,6 +126,8 @@ class Bench {
     figures.loadSave = median(loadSave);
     figures.exported = median(exported);
     figures.imported = median(imported);
+    figures.xlsxExported = median(xlsxOut);
+    figures.xlsxImported = median(xlsxIn);
     return figures;
   }
 
@@ -211,17 +217,17 @@ int main(int argc, char** argv) {
   }
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
 
-  std::printf("%9s %7s %8s %8s %8s %8s %7s %6s %8s %9s %8s %8s\n", "records", "MB", "session",
-              "floor", "awk", "ses/flr", "awk/flr", "B/rec", "UTF-8", "load+save", "export",
-              "import");
+  std::printf("%9s %7s %8s %8s %8s %8s %7s %6s %8s %9s %8s %8s %8s %8s\n", "records", "MB",
+              "session", "floor", "awk", "ses/flr", "awk/flr", "B/rec", "UTF-8", "load+save",
+              "export", "import", "xlsx-out", "xlsx-in");
   std::vector<Figures> done;
   for (long size : sizes) {
     Bench bench(tools, size);
     const Figures f = bench.measure(size >= 10000000 ? 3 : 5);
-    std::printf("%9ld %7.1f %8.3f %8.3f %8.3f %7.2fx %6.2fx %6.0f %8.3f %9.3f %8.3f %8.3f\n",
+    std::printf("%9ld %7.1f %8.3f %8.3f %8.3f %7.2fx %6.2fx %6.0f %8.3f %9.3f %8.3f %8.3f %8.3f %8.3f\n",
                 f.records, f.megabytes, f.session, f.floor, f.awk, f.session / f.floor,
                 f.awk / f.floor, f.bytesPerRecord, f.utf8Session, f.loadSave, f.exported,
-                f.imported);
+                f.imported, f.xlsxExported, f.xlsxImported);
     const Figures* tenth = nullptr;
     for (const Figures& earlier : done) {
       if (earlier.records * 10 == size) tenth = &earlier;

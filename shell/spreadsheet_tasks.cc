@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -82,16 +81,40 @@ void refuseRecordsInTheRoster(const StudentList& roster, ImportedRecords* import
   imported->badRows = std::move(found);
 }
 
-// Two rows with one number are both imported, and said.
+// Two rows with one number are both imported, and said, in the order of
+// the later rows.
 void noteRepeatedNumbers(std::ostream& err, const ImportedRecords& imported) {
-  std::map<int32_t, uint64_t> firstRow;
-  size_t at = 0;
+  // Each record as its number (made unsigned, in order) and its place, in
+  // one word: sorted, records of one number stand together, first first.
+  std::vector<uint64_t> keys;
+  keys.reserve(imported.recordRows.size());
+  uint32_t at = 0;
   for (const Student* r = imported.records.first(); r != nullptr; r = r->next(), ++at) {
-    const auto [first, fresh] = firstRow.emplace(r->number(), imported.recordRows[at]);
-    if (!fresh) {
-      err << "注意：第" << imported.recordRows[at] << "行的学号与第" << first->second
-          << "行相同\n";
+    keys.push_back((uint64_t{static_cast<uint32_t>(r->number()) ^ 0x80000000u} << 32) | at);
+  }
+  // By the number alone, keeping the order of places: a stable radix sort
+  // of its four bytes, which for a million records takes a fraction of
+  // what a comparison sort does.
+  std::vector<uint64_t> sorted(keys.size());
+  for (int shift = 32; shift < 64; shift += 8) {
+    size_t counts[257] = {};
+    for (uint64_t key : keys) ++counts[((key >> shift) & 0xFF) + 1];
+    for (size_t i = 1; i < 257; ++i) counts[i] += counts[i - 1];
+    for (uint64_t key : keys) sorted[counts[(key >> shift) & 0xFF]++] = key;
+    keys.swap(sorted);
+  }
+  std::vector<std::pair<uint64_t, uint64_t>> repeats;  // (row, first row)
+  for (size_t i = 1; i < keys.size(); ++i) {
+    size_t first = i - 1;
+    while (i < keys.size() && (keys[i] >> 32) == (keys[first] >> 32)) {
+      repeats.push_back({imported.recordRows[keys[i] & 0xFFFFFFFFu],
+                         imported.recordRows[keys[first] & 0xFFFFFFFFu]});
+      ++i;
     }
+  }
+  std::sort(repeats.begin(), repeats.end());
+  for (const auto& [row, firstRow] : repeats) {
+    err << "注意：第" << row << "行的学号与第" << firstRow << "行相同\n";
   }
 }
 

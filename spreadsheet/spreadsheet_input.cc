@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "roster/roster_format.h"
 #include "spreadsheet/workbook_cells.h"
@@ -45,12 +46,27 @@ bool readSpreadsheetInput(int fd, std::string* bytes) {
       if (bytes->size() > kLargestWorkbook) return true;
       continue;
     }
-    for (size_t at = have; at < bytes->size(); ++at) {
-      run = endsACell((*bytes)[at]) ? 0 : run + 1;
-      if (run > longestRun) {
-        bytes->resize(at + 1);
-        return true;
+    // Lines are short: only a stretch without a line end longer than a
+    // cell may be is looked at byte by byte.
+    const char* const begin = bytes->data();
+    const char* const end = begin + bytes->size();
+    for (const char* at = begin + have; at < end;) {
+      const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+      if (lineEnd == nullptr) lineEnd = end;
+      if (run + static_cast<size_t>(lineEnd - at) > longestRun) {
+        for (const char* p = at; p < lineEnd; ++p) {
+          run = endsACell(*p) ? 0 : run + 1;
+          if (run > longestRun) {
+            bytes->resize(static_cast<size_t>(p - begin) + 1);
+            return true;
+          }
+        }
+      } else {
+        run += static_cast<size_t>(lineEnd - at);
       }
+      if (lineEnd == end) break;
+      run = 0;
+      at = lineEnd + 1;
     }
   }
 }

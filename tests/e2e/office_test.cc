@@ -131,6 +131,15 @@ TEST_F(Office, OfficeListsSavedAsWorkbooksAreReadDirectly) {
     EXPECT_EQ(imported.out, "已导入2条记录\n") << kind;
     EXPECT_TRUE(other.roster() == expected) << kind;
   }
+  // The same list saved as "Unicode text": UTF-16 with a byte-order mark,
+  // tab-separated, as LibreOffice writes it from the workbook.
+  const std::string unicodeText =
+      convert("lo/list.xlsx", "txt:Text - txt - csv (StarCalc):9,34,65535", "txt");
+  WorkDir other;
+  fs::copy_file(unicodeText, other.path() + "/list.txt");
+  const RunResult imported = runProgram(other, "", task({"--import", "list.txt"}));
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_TRUE(other.roster() == expected) << "Unicode text";
 }
 
 TEST(Workbooks, ABinaryFileIsNoSpreadsheet) {
