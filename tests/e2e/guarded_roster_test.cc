@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "e2e/class_users.h"
+#include "e2e/class_roster.h"
 #include "e2e/program_run.h"
 #include "e2e/screens.h"
 #include "e2e/step_run.h"
@@ -23,11 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kLogin = "1\n123456\n";
-const std::string kLogout = "0\n0\n";
-const std::string kR1 = "甲\t1\t男\t101\t20000101\n\n";
-const std::string kNew = "新\t9\t女\t109\t20000909\n\n";
-const std::string kAddInFront = "7\n1\n新 9 女 109 20000909\n1\n";
 
 RunOptions exporting(std::vector<std::string> args) {
   RunOptions options;

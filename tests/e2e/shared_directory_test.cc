@@ -17,6 +17,7 @@
 #include "e2e/large_roster.h"
 #include "e2e/mid_save.h"
 #include "roster/lock_file.h"
+#include "e2e/class_roster.h"
 #include "e2e/program_run.h"
 #include "e2e/screens.h"
 #include "e2e/session_case.h"
@@ -27,17 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kLogin = "1\n123456\n";
-const std::string kLogout = "0\n0\n";
 // Another session of the same user holds the roster: the line names it.
 const std::string kWaitLine = "名册正被 " + loginName(::geteuid()) + " 使用，请稍候……\n";
 const std::string kChanged = "名册已在别处被改动，本次修改没有保存\n";
 const std::string kMethod = "选择查找方式：\t1.姓名\t 2.学号\t  0.返回";
 const std::string kContinue = "请问是要继续么？（0.是\t\t1.否） \n";
 
-const std::string kR1 = "甲\t1\t男\t101\t20000101\n\n";
-const std::string kR2 = "乙\t2\t女\t102\t20000202\n\n";
-const std::string kNew = "新\t9\t女\t109\t20000909\n\n";
 const std::string kHandMade = "甲 1 男 101 20000101\n乙 2 女 102 20000202\n";
 
 // The directory's files, less the roster's lock file, which stays.
