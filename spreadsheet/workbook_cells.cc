@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -360,9 +361,11 @@ class Factory : public ss::iface::import_factory {
 // removed when it goes.
 class TemporaryCopy {
  public:
-  explicit TemporaryCopy(std::string_view bytes) {
-    const int fd = ::mkstemp(path_);
+  explicit TemporaryCopy(std::string_view bytes)
+      : path_((std::filesystem::temp_directory_path() / "qingwu-sheet-XXXXXX").string()) {
+    const int fd = ::mkstemp(path_.data());
     if (fd < 0) return;
+    created_ = true;
     bool written = true;
     for (size_t at = 0; written && at < bytes.size();) {
       const ssize_t put = ::write(fd, bytes.data() + at, bytes.size() - at);
@@ -371,15 +374,18 @@ class TemporaryCopy {
     }
     made_ = ::close(fd) == 0 && written;
   }
-  ~TemporaryCopy() { ::unlink(path_); }
+  ~TemporaryCopy() {
+    if (created_) ::unlink(path_.c_str());
+  }
   TemporaryCopy(const TemporaryCopy&) = delete;
   TemporaryCopy& operator=(const TemporaryCopy&) = delete;
 
   bool made() const { return made_; }
-  const char* path() const { return path_; }
+  const char* path() const { return path_.c_str(); }
 
  private:
-  char path_[32] = "/tmp/qingwu-sheet-XXXXXX";
+  std::string path_;  // of the temporary directory ($TMPDIR), made unique
+  bool created_ = false;
   bool made_ = false;
 };
 
