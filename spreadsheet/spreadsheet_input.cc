@@ -1,6 +1,9 @@
 #include "spreadsheet/spreadsheet_input.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +23,11 @@ bool endsACell(char c) { return c == ',' || c == '\t' || c == '\n' || c == '\r';
 
 bool readSpreadsheetInput(int fd, std::string* bytes) {
   bytes->clear();
+  // A file's size is known: room for it at once, not grown block by block.
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    bytes->reserve(std::min<size_t>(static_cast<size_t>(info.st_size), kLargestWorkbook) + kBlock);
+  }
   // A UTF-16 character takes two bytes, so its cells may too.
   size_t longestRun = kLongestField + 1;
   size_t run = 0;
