@@ -6,18 +6,18 @@
 #include <unistd.h>
 
 #include <cassert>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <new>
 
 #include "files/file_io.h"
+#include "files/file_location.h"
 #include "files/record_lock.h"
+#include "files/replacement_file.h"
 #include "roster/in_place_rewrite.h"
 #include "roster/lock_file.h"
-#include "files/replacement_file.h"
 #include "roster/roster_format.h"
-#include "files/file_location.h"
 #include "roster/save_plan.h"
 #include "roster/saved_form.h"
 #include "roster/undo_file.h"
@@ -48,6 +48,21 @@ RosterStatus createEmpty(const FileLocation& location) {
 UniqueFd openForReading(const FileLocation& location) {
   return UniqueFd(::openat(location.directory.get(), location.name.c_str(),
                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+// The roster open for reading, a missing one made empty first. An invalid
+// descriptor with `*status` saying why.
+UniqueFd openCreatingIt(const FileLocation& location, RosterStatus* status) {
+  UniqueFd file = openForReading(location);
+  if (file.valid() || errno != ENOENT) {
+    *status = file.valid() ? RosterStatus() : kOpenFailed;
+    return file;
+  }
+  *status = createEmpty(location);
+  if (!status->ok()) return file;
+  file = openForReading(location);
+  if (!file.valid()) *status = kOpenFailed;
+  return file;
 }
 
 bool isRegularFile(int fd, struct stat* info) {
@@ -154,14 +169,11 @@ RosterStatus RosterFile::lock(RosterLock* lock, LockWaiter& waiter) const {
   FileLocation location;
   if (!locateFile(path_, &location)) return kOpenFailed;
   // The roster first: a new lock file takes its group and mode.
+  RosterStatus opened;
   struct stat roster;
-  if (!location.stat(&roster)) {
-    if (errno != ENOENT) return kOpenFailed;
-    RosterStatus created = createEmpty(location);
-    if (!created.ok()) return created;
-    if (!location.stat(&roster)) return kOpenFailed;
+  if (!isRegularFile(openCreatingIt(location, &opened).get(), &roster)) {
+    return opened.ok() ? kOpenFailed : opened;
   }
-  if (!S_ISREG(roster.st_mode)) return kOpenFailed;
   const std::string lockName = lockFileNameFor(location.name);
   LockFileOpening opening = openLockFile(location.directory.get(), lockName, roster);
   switch (opening.outcome) {
@@ -182,14 +194,9 @@ RosterStatus RosterFile::lock(RosterLock* lock, LockWaiter& waiter) const {
   removeLeftoverTemporaries(location.directory.get(), location.name);
   removeLeftoverTemporaries(location.directory.get(), undoNameFor(location.name));
   // The roster as the last holder left it.
-  UniqueFd file = openForReading(location);
-  if (!file.valid() && errno == ENOENT) {
-    RosterStatus created = createEmpty(location);
-    if (!created.ok()) return created;
-    file = openForReading(location);
-  }
+  UniqueFd file = openCreatingIt(location, &opened);
   struct stat locked;
-  if (!file.valid() || !isRegularFile(file.get(), &locked)) return kOpenFailed;
+  if (!isRegularFile(file.get(), &locked)) return opened.ok() ? kOpenFailed : opened;
   lock->take(std::move(opening.fd), std::move(file), FileIdentity::of(locked));
   return {};
 }
@@ -198,15 +205,10 @@ RosterStatus RosterFile::lockTheRosterItself(RosterLock* lock, LockWaiter& waite
   for (int attempt = 0; attempt < kMostLockAttempts; ++attempt) {
     FileLocation location;
     if (!locateFile(path_, &location)) return kOpenFailed;
-    UniqueFd file = openForReading(location);
-    if (!file.valid()) {
-      if (errno != ENOENT) return kOpenFailed;
-      RosterStatus created = createEmpty(location);
-      if (!created.ok()) return created;
-      continue;
-    }
+    RosterStatus opened;
+    UniqueFd file = openCreatingIt(location, &opened);
     struct stat locked;
-    if (!isRegularFile(file.get(), &locked)) return kOpenFailed;
+    if (!isRegularFile(file.get(), &locked)) return opened.ok() ? kOpenFailed : opened;
     const RosterStatus waited = waitForLock(file.get(), waiter, false);
     if (!waited.ok()) return waited;
     // A save that renamed a new file in may have replaced the file while

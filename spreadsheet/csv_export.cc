@@ -25,16 +25,23 @@ ExportResult exportToDescriptor(const StudentList& list, int fd) {
   return {{}, csv.replacements()};
 }
 
+RosterStatus startReplacing(const std::string& path, FileLocation* location,
+                            ReplacementFile* replacement) {
+  if (!locateFile(path, location)) return kOpenFailed;
+  struct stat old;
+  const bool exists = location->stat(&old);
+  if (exists && !S_ISREG(old.st_mode)) return kOpenFailed;
+  if (!replacement->create(location->directory.get(), location->name, exists ? &old : nullptr)) {
+    return RosterStatus::fromErrno(errno);
+  }
+  return {};
+}
+
 ExportResult exportToFile(const StudentList& list, const std::string& path) {
   FileLocation location;
-  if (!locateFile(path, &location)) return {kOpenFailed, 0};
-  struct stat old;
-  const bool exists = location.stat(&old);
-  if (exists && !S_ISREG(old.st_mode)) return {kOpenFailed, 0};
   ReplacementFile replacement;
-  if (!replacement.create(location.directory.get(), location.name, exists ? &old : nullptr)) {
-    return {RosterStatus::fromErrno(errno), 0};
-  }
+  const RosterStatus started = startReplacing(path, &location, &replacement);
+  if (!started.ok()) return {started, 0};
   ExportResult result = exportToDescriptor(list, replacement.fd());
   if (result.status.ok() && !(replacement.sync() && replacement.replace())) {
     result.status = kWriteFailed;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "files/file_location.h"
+#include "files/replacement_file.h"
 #include "roster/roster_status.h"
 #include "roster/student_list.h"
 
@@ -12,6 +14,14 @@ struct ExportResult {
   RosterStatus status;
   size_t replacements = 0;  // GBK sequences written as U+FFFD
 };
+
+// Makes the temporary file that is to replace the file at `path` (a link
+// there is followed by the rule of locateFile()), keeping the permission
+// bits of a file that is there. `location` holds the directory, which must
+// stay open while `replacement` lives. kOpenFailed for what is no regular
+// file or cannot be made.
+RosterStatus startReplacing(const std::string& path, FileLocation* location,
+                            ReplacementFile* replacement);
 
 // Writes the CSV of `list` to the open descriptor `fd`.
 ExportResult exportToDescriptor(const StudentList& list, int fd);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "roster/roster_format.h"
+#include "spreadsheet/calendar.h"
 #include "spreadsheet/csv_field.h"
 #include "spreadsheet/csv_rows.h"
 #include "spreadsheet/spreadsheet_text.h"
@@ -115,12 +116,7 @@ std::optional<int32_t> dateAsNumber(std::string_view gbk) {
   if (chinese && !literal("日")) return std::nullopt;
   if (at != gbk.size()) return std::nullopt;
   const int year = parts[0], month = parts[1], day = parts[2];
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (month < 1 || month > 12 || day < 1 ||
-      day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) {
-    return std::nullopt;
-  }
+  if (!isRealDate(year, month, day)) return std::nullopt;
   return year * 10000 + month * 100 + day;
 }
 
@@ -130,12 +126,12 @@ namespace {
 // longer than the roster file's longest field. Its GBK bytes go to `gbk`.
 Cell checkText(std::string_view cell, SpreadsheetText& text, std::string* gbk) {
   if (cell.empty()) return Cell::kEmpty;
+  bool control = false;
   for (char c : cell) {
-    if (isBlankByte(c)) return Cell::kBlank;
+    if (isBlankByte(c)) return Cell::kBlank;  // said first, as it always was
+    control = control || static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
   }
-  for (char c : cell) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') return Cell::kControl;
-  }
+  if (control) return Cell::kControl;
   if (!text.toGbk(cell, gbk)) return Cell::kNoGbkForm;
   return gbk->size() > kLongestField ? Cell::kTooLong : Cell::kGood;
 }

@@ -1,17 +1,14 @@
 #include "spreadsheet/xlsx_export.h"
 
-#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <optional>
 
 #include "charset/charset_converter.h"
-#include "files/file_location.h"
-#include "files/replacement_file.h"
 #include "roster/fields.h"
+#include "spreadsheet/calendar.h"
 
 namespace qingwu {
 namespace {
@@ -31,12 +28,7 @@ bool endsWith(const std::string& path, const std::string& ending) {
 std::optional<lxw_datetime> realDate(int32_t value) {
   if (value < 10000101 || value > 99991231) return std::nullopt;
   const int year = value / 10000, month = value / 100 % 100, day = value % 100;
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (month < 1 || month > 12 || day < 1 ||
-      day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) {
-    return std::nullopt;
-  }
+  if (!isRealDate(year, month, day)) return std::nullopt;
   return lxw_datetime{year, month, day, 0, 0, 0.0};
 }
 
@@ -81,17 +73,11 @@ bool namesAnotherWorkbook(const std::string& path) {
 }
 
 ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
-  const RosterStatus openFailed(RosterStatus::kOpenFailed, 0);
   const RosterStatus writeFailed(RosterStatus::kWriteFailed, 0);
   FileLocation location;
-  if (!locateFile(path, &location)) return {openFailed, 0};
-  struct stat old;
-  const bool exists = location.stat(&old);
-  if (exists && !S_ISREG(old.st_mode)) return {openFailed, 0};
   ReplacementFile replacement;
-  if (!replacement.create(location.directory.get(), location.name, exists ? &old : nullptr)) {
-    return {RosterStatus::fromErrno(errno), 0};
-  }
+  const RosterStatus started = startReplacing(path, &location, &replacement);
+  if (!started.ok()) return {started, 0};
   // The library writes to a name: the temporary file's, through its descriptor.
   Workbook book("/proc/self/fd/" + std::to_string(replacement.fd()));
   if (book.get() == nullptr) return {writeFailed, 0};
