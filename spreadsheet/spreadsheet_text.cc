@@ -64,7 +64,7 @@ bool readsLikeAClassList(std::string_view text, const char* from) {
 }  // namespace
 
 SpreadsheetText::SpreadsheetText(std::string_view bytes, Encoding encoding)
-    : csv_(bytes), fromUtf8_("GBK", "UTF-8"), fromGbk_("UTF-8", "GBK") {
+    : csv_(bytes), fromGbk_("UTF-8", "GBK") {
   const bool utf16Marked = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
   if (encoding == Encoding::kUtf16 || (encoding == Encoding::kGuess && utf16Marked)) {
     // With its mark iconv's UTF-16 reads either order; without, a spreadsheet
@@ -97,17 +97,12 @@ SpreadsheetText::SpreadsheetText(std::string_view bytes, Encoding encoding)
 }
 
 bool SpreadsheetText::toGbk(std::string_view cell, std::string* gbk) {
+  if (utf8_) return fromUtf8_.convert(cell, gbk);
   const bool ascii = std::all_of(cell.begin(), cell.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii || (!utf8_ && isGbk(cell, fromGbk_))) {
-    gbk->assign(cell);
-    return true;
-  }
-  if (!utf8_) return false;
-  const size_t before = fromUtf8_.replacements();
-  gbk->clear();
-  fromUtf8_.convert(cell, *gbk, true);
-  return fromUtf8_.replacements() == before;
+  if (!ascii && !isGbk(cell, fromGbk_)) return false;
+  gbk->assign(cell);
+  return true;
 }
 
 }  // namespace qingwu

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "charset/charset_converter.h"
+#include "charset/gbk_of_utf8.h"
 
 namespace qingwu {
 
@@ -37,7 +38,7 @@ class SpreadsheetText {
   std::string converted_;  // a UTF-16 file's text, as UTF-8
   std::string_view csv_;
   bool utf8_;
-  CharsetConverter fromUtf8_;
+  GbkOfUtf8 fromUtf8_;
   CharsetConverter fromGbk_;  // only to check a GBK file's cells
 };
 
