@@ -2,7 +2,8 @@
 // finds no bad row, every record it makes can be saved and read back as it
 // is (the roster file takes every text it lets through). Text only: what
 // looks like a workbook goes to liborcus and FreeXL, which are not this
-// program's to fuzz.
+// program's to fuzz. The same bytes as CSV, with either delimiter: the
+// lines split at once tell exactly what libcsv alone tells.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +13,42 @@
 
 #include "roster/roster_format.h"
 #include "roster/saved_form.h"
+#include "spreadsheet/csv_rows.h"
 #include "spreadsheet/roster_import.h"
 #include "spreadsheet/workbook_cells.h"
 
+namespace {
+
+class CallRecorder : public qingwu::CsvCells {
+ public:
+  void cell(size_t column, std::string_view text) override {
+    calls += std::to_string(column);
+    calls += ':';
+    calls += std::to_string(text.size());
+    calls += ':';
+    calls.append(text);
+  }
+  void rowEnd(uint64_t row) override { calls += "|" + std::to_string(row) + "\n"; }
+  void end() override { calls += "end"; }
+  std::string calls;
+};
+
+std::string callsOf(std::string_view text, char delimiter, qingwu::CsvReading reading) {
+  CallRecorder recorder;
+  if (!qingwu::readCsv(text, delimiter, recorder, reading)) std::abort();
+  return recorder.calls;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  for (char delimiter : {',', '\t'}) {
+    if (callsOf(bytes, delimiter, qingwu::CsvReading::kPlainLinesSplitAtOnce) !=
+        callsOf(bytes, delimiter, qingwu::CsvReading::kAllThroughLibcsv)) {
+      std::abort();
+    }
+  }
   if (qingwu::workbookKindOf(bytes) != qingwu::WorkbookKind::kNone) return 0;
   qingwu::ImportedRecords imported;
   if (!qingwu::importRecords(bytes, &imported)) return 0;

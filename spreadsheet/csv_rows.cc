@@ -2,30 +2,43 @@
 
 #include <csv.h>
 
+#include <array>
+
 namespace qingwu {
 namespace {
 
-// What libcsv's callbacks work on. No exception may cross libcsv's C frames:
-// one thrown by the reader (the memory ran out) is kept here, the rest of
-// the text is no longer given to the parser, and the callbacks it still
-// makes are ignored.
+// What libcsv's callbacks, and the lines split here, work on. No exception
+// may cross libcsv's C frames: one thrown by the reader (the memory ran
+// out) is kept here, the rest of the text is no longer read, and the
+// callbacks libcsv still makes are ignored.
 struct RowCounter {
   CsvCells& cells;
   size_t column = 0;       // the next cell's column in the row
   uint64_t row = 0;
   int lastLineEnd = -1;    // the character that ended the last call of endRow
+  // Whether libcsv holds no part of a row: it is given each line whole and
+  // ends a row only at a line end, so after a line that it ended with a
+  // row's end.
+  bool betweenRows = true;
   bool failed = false;
 
-  // Called with the character that ends a row, or for each line end outside
-  // a row (CSV_REPALL_NL): an empty line, or the LF of a CR LF.
-  void endRow(int lineEnd) {
-    const bool secondOfCrLf = column == 0 && lineEnd == '\n' && lastLineEnd == '\r';
-    lastLineEnd = lineEnd;
-    if (secondOfCrLf) return;
-    ++row;
-    if (column == 0) return;
-    cells.rowEnd(row);
-    column = 0;
+  void field(std::string_view text) {
+    guarded([&] { cells.cell(column++, text); });
+  }
+
+  // Told the character that ends a row, or each line end outside a row
+  // (CSV_REPALL_NL): an empty line, or the LF of a CR LF.
+  void rowEnd(int lineEnd) {
+    betweenRows = true;
+    guarded([&] {
+      const bool secondOfCrLf = column == 0 && lineEnd == '\n' && lastLineEnd == '\r';
+      lastLineEnd = lineEnd;
+      if (secondOfCrLf) return;
+      ++row;
+      if (column == 0) return;
+      cells.rowEnd(row);
+      column = 0;
+    });
   }
 
   template <typename Call>
@@ -40,16 +53,11 @@ struct RowCounter {
 };
 
 void onField(void* data, size_t size, void* counter) {
-  auto* rows = static_cast<RowCounter*>(counter);
-  rows->guarded([&] {
-    rows->cells.cell(rows->column++, std::string_view(static_cast<const char*>(data), size));
-  });
+  static_cast<RowCounter*>(counter)->field(
+      std::string_view(static_cast<const char*>(data), size));
 }
 
-void onRowEnd(int lineEnd, void* counter) {
-  auto* rows = static_cast<RowCounter*>(counter);
-  rows->guarded([&] { rows->endRow(lineEnd); });
-}
+void onRowEnd(int lineEnd, void* counter) { static_cast<RowCounter*>(counter)->rowEnd(lineEnd); }
 
 // libcsv's parser, freed when its owner goes.
 class CsvParser {
@@ -72,6 +80,58 @@ class CsvParser {
 // With a tab for the delimiter, a tab is no blank to drop around a field.
 int isSpaceButTab(unsigned char c) { return c == ' '; }
 
+// Splits a line that holds no quote as libcsv reads it: cells at the
+// delimiter, without the blanks around them (a space, and a tab unless it
+// is the delimiter); a line of blanks alone holds no cell at all.
+class PlainLines {
+ public:
+  explicit PlainLines(char delimiter) : delimiter_(delimiter) {
+    endsTheLook_['\r'] = endsTheLook_['\n'] = endsTheLook_['"'] = true;
+  }
+
+  // Tells the cells and the end of the line at `at`, when it holds no
+  // quote, and returns where the next line starts; else returns `at`.
+  size_t read(std::string_view text, size_t at, RowCounter& rows) const {
+    size_t end = at;
+    while (end < text.size() && !endsTheLook_[static_cast<unsigned char>(text[end])]) ++end;
+    if (end < text.size() && text[end] == '"') return at;
+    const std::string_view line = text.substr(at, end - at);
+    const bool lineEnds = end < text.size();
+    if (line.find(delimiter_) == std::string_view::npos && trimmed(line).empty()) {
+      if (lineEnds) rows.rowEnd(text[end]);  // no cell: as libcsv between rows
+      return lineEnds ? end + 1 : end;
+    }
+    for (size_t from = 0;;) {
+      const size_t delimiter = line.find(delimiter_, from);
+      rows.field(trimmed(line.substr(from, delimiter - from)));
+      if (delimiter == std::string_view::npos) break;
+      from = delimiter + 1;
+    }
+    rows.rowEnd(lineEnds ? text[end] : -1);  // -1: as libcsv's end of the text
+    return lineEnds ? end + 1 : end;
+  }
+
+ private:
+  bool isBlank(char c) const { return c == ' ' || (c == '\t' && delimiter_ != '\t'); }
+
+  std::string_view trimmed(std::string_view cell) const {
+    while (!cell.empty() && isBlank(cell.front())) cell.remove_prefix(1);
+    while (!cell.empty() && isBlank(cell.back())) cell.remove_suffix(1);
+    return cell;
+  }
+
+  char delimiter_;
+  std::array<bool, 256> endsTheLook_ = {};  // a line end or a quote
+};
+
+// Where the line at `at` ends, its line end included, or where the piece
+// that begins there ends, whichever comes first.
+size_t endOfLineOrPiece(std::string_view text, size_t at, size_t piece) {
+  const std::string_view rest = text.substr(at, piece);
+  const size_t end = rest.find_first_of("\r\n");
+  return at + (end == std::string_view::npos ? rest.size() : end + 1);
+}
+
 }  // namespace
 
 char detectDelimiter(std::string_view text) {
@@ -91,20 +151,38 @@ char detectDelimiter(std::string_view text) {
   return tabs > commas ? '\t' : ',';
 }
 
-bool readCsv(std::string_view text, char delimiter, CsvCells& cells) {
-  // The text goes to the parser in pieces, so that a failure stops it soon.
+bool readCsv(std::string_view text, char delimiter, CsvCells& cells, CsvReading reading) {
+  // libcsv is given the text in pieces, so that a failure stops it soon.
   constexpr size_t kPiece = 1 << 16;
   CsvParser parser(CSV_REPALL_NL);
   if (!parser.made()) return false;
   csv_set_delim(parser.get(), static_cast<unsigned char>(delimiter));
   if (delimiter == '\t') csv_set_space_func(parser.get(), isSpaceButTab);
   RowCounter counter{cells};
-  for (size_t at = 0; at < text.size() && !counter.failed; at += kPiece) {
-    const std::string_view piece = text.substr(at, kPiece);
-    if (csv_parse(parser.get(), piece.data(), piece.size(), onField, onRowEnd, &counter) !=
-        piece.size()) {
-      return false;
+  PlainLines plainLines(delimiter);
+  auto parse = [&](std::string_view piece) {
+    return csv_parse(parser.get(), piece.data(), piece.size(), onField, onRowEnd, &counter) ==
+           piece.size();
+  };
+  for (size_t at = 0; at < text.size() && !counter.failed;) {
+    if (reading == CsvReading::kAllThroughLibcsv) {
+      const std::string_view piece = text.substr(at, kPiece);
+      if (!parse(piece)) return false;
+      at += piece.size();
+      continue;
     }
+    // Between rows libcsv holds nothing, so a line may skip it.
+    if (counter.betweenRows) {
+      const size_t next = plainLines.read(text, at, counter);
+      if (next != at) {
+        at = next;
+        continue;
+      }
+    }
+    const size_t lineEnd = endOfLineOrPiece(text, at, kPiece);
+    counter.betweenRows = false;
+    if (!parse(text.substr(at, lineEnd - at))) return false;
+    at = lineEnd;
   }
   if (!counter.failed) csv_fini(parser.get(), onField, onRowEnd, &counter);
   if (!counter.failed) counter.guarded([&] { cells.end(); });

@@ -21,12 +21,19 @@ class CsvCells {
   virtual void end() {}
 };
 
+// How the text is read: a line without a quote that starts a row is split
+// at its delimiters at once (the fast way, for a list's usual shape), or
+// every line goes through libcsv (the plain way, which the fast way gives
+// every other line to and is checked against). Both tell the same cells.
+enum class CsvReading { kPlainLinesSplitAtOnce, kAllThroughLibcsv };
+
 // The delimiter of `text`: a tab when its first row holds more tabs than
 // commas outside quotes, else a comma.
 char detectDelimiter(std::string_view text);
 
 // Reads every cell of `text`. Returns false when the memory runs out, in
 // libcsv or in `cells`.
-bool readCsv(std::string_view text, char delimiter, CsvCells& cells);
+bool readCsv(std::string_view text, char delimiter, CsvCells& cells,
+             CsvReading reading = CsvReading::kPlainLinesSplitAtOnce);
 
 }  // namespace qingwu

@@ -107,6 +107,61 @@ TEST(CsvRows, DelimiterIsTheOneOfTheFirstRow) {
   EXPECT_EQ(rowsOf("a b\t c\n"), (Rows{{1, {"a b", "c"}}}));
 }
 
+// Everything the reader tells, in order, as one text.
+class CallRecorder : public CsvCells {
+ public:
+  void cell(size_t column, std::string_view text) override {
+    calls += "cell " + std::to_string(column) + " [" + std::string(text) + "]\n";
+  }
+  void rowEnd(uint64_t row) override { calls += "row " + std::to_string(row) + "\n"; }
+  void end() override { calls += "end\n"; }
+  std::string calls;
+};
+
+std::string callsOf(const std::string& text, char delimiter, CsvReading reading) {
+  CallRecorder recorder;
+  EXPECT_TRUE(readCsv(text, delimiter, recorder, reading));
+  return recorder.calls;
+}
+
+// The lines split at once, at each place where they meet libcsv's reading.
+TEST(CsvRows, LinesSplitAtOnceTellWhatLibcsvTells) {
+  const std::string longCell(70000, 'x');  // longer than a piece given to libcsv
+  const std::string cases[] = {
+      "",
+      "a,b",
+      "a,b\n",
+      "a,b\r\nc,d\r\n",
+      "a\rb\rc",
+      "a,b\n\r\n\n\rc",
+      "a,\n,\n,,\n",
+      "   \n \t \nx",
+      "  ",
+      " \t",
+      "\t\t\n",
+      " a , b\t,\tc \n",
+      "a b\tc d\n",
+      "\"q\",plain\nplain,after\n",
+      "\"two\nlines\",x\nnext,y",
+      "\"three\nplain middle\nlines\"\nafter\n",
+      "\"open\nnever closed\n",
+      "a\"b,c\nd,e\n",
+      "\"q\"\r\nnext\r\n",
+      "x,\"\"\n\n",
+      longCell + "\n" + longCell,
+      "\"" + longCell + "\"\nafter",
+      "a,b\n\"" + longCell + "\n" + longCell + "\",c\nd",
+      std::string("a\0b,c\n", 7),
+  };
+  for (const std::string& text : cases) {
+    for (char delimiter : {',', '\t'}) {
+      EXPECT_EQ(callsOf(text, delimiter, CsvReading::kPlainLinesSplitAtOnce),
+                callsOf(text, delimiter, CsvReading::kAllThroughLibcsv))
+          << "delimiter " << int{delimiter} << ", text: " << text.substr(0, 80);
+    }
+  }
+}
+
 std::optional<std::string> gbkOf(SpreadsheetText& text, const std::string& cell) {
   std::string gbk;
   if (!text.toGbk(cell, &gbk)) return std::nullopt;
