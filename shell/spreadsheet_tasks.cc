@@ -86,11 +86,10 @@ void refuseRecordsInTheRoster(const StudentList& roster, ImportedRecords* import
 void noteRepeatedNumbers(std::ostream& err, const ImportedRecords& imported) {
   // Each record as its number (made unsigned, in order) and its place, in
   // one word: sorted, records of one number stand together, first first.
-  std::vector<uint64_t> keys;
-  keys.reserve(imported.recordRows.size());
-  uint32_t at = 0;
-  for (const Student* r = imported.records.first(); r != nullptr; r = r->next(), ++at) {
-    keys.push_back((uint64_t{static_cast<uint32_t>(r->number()) ^ 0x80000000u} << 32) | at);
+  const std::vector<int32_t>& numbers = imported.recordNumbers;
+  std::vector<uint64_t> keys(numbers.size());
+  for (uint32_t at = 0; at < numbers.size(); ++at) {
+    keys[at] = (uint64_t{static_cast<uint32_t>(numbers[at]) ^ 0x80000000u} << 32) | at;
   }
   // By the number alone, keeping the order of places: a stable radix sort
   // of its four bytes, which for a million records takes a fraction of

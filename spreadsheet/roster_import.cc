@@ -264,6 +264,7 @@ class Importer : public CsvCells {
                                        number(Field::kBirth));
     ++result_->recordCount;
     result_->recordRows.push_back(row);
+    result_->recordNumbers.push_back(number(Field::kNumber));
   }
 
   void report(uint64_t row, std::string reason) {

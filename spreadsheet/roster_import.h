@@ -34,6 +34,9 @@ struct ImportedRecords {
   StudentList records;
   uint64_t recordCount = 0;
   std::vector<uint64_t> recordRows;  // the row of each record, in order
+  // The number of each record, in order: looked through for repeats without
+  // walking the list's nodes again.
+  std::vector<int32_t> recordNumbers;
   std::vector<BadRow> badRows;  // the first kReportedBadRows of them
   uint64_t badRowCount = 0;
   bool unreadable = false;  // neither text nor a workbook that can be read
