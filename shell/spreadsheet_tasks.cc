@@ -213,11 +213,17 @@ int exportSpreadsheet(TerminalStreams& streams, const std::string& file) {
   StudentList list;
   RosterStatus status = roster.load(list);
   if (!status.ok()) return fail(streams, status);
+  const uint64_t records = countOf(list);
+  if (!isStandardStream(file) && namesAnXlsxFile(file) && records > kMostRecordsInASheet) {
+    streams.err() << "名册有" << records << "条记录，一张 .xlsx 工作表最多放" << kMostRecordsInASheet
+                  << "条，请导出为 CSV\n";
+    return 1;
+  }
   const ExportResult result = isStandardStream(file)  ? exportToDescriptor(list, STDOUT_FILENO)
                               : namesAnXlsxFile(file) ? exportToXlsx(list, file)
                                                       : exportToFile(list, file);
   if (!result.status.ok()) return fail(streams, result.status);
-  if (!isStandardStream(file)) streams.err() << "已导出" << countOf(list) << "条记录\n";
+  if (!isStandardStream(file)) streams.err() << "已导出" << records << "条记录\n";
   if (result.replacements > 0) {
     streams.err() << "qingwu: 名册中有" << result.replacements
                   << "处字节没有对应的 Unicode 字符，已写作 U+FFFD\n";

@@ -95,14 +95,16 @@ ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
     widths[column] = widthOf(header);
   }
   const size_t headerReplacements = toUtf8.replacements();
+  bool taken = true;  // every cell went into the sheet
   lxw_row_t row = 1;
-  for (const Student* record = list.first(); record != nullptr; record = record->next(), ++row) {
+  for (const Student* record = list.first(); record != nullptr && taken;
+       record = record->next(), ++row) {
     for (size_t column = 0; column < kFieldCount; ++column) {
       const FieldInfo& info = kFields[column];
       const auto col = static_cast<lxw_col_t>(column);
       if (info.kind == FieldKind::kText) {
         const std::string text = toUtf8.convertAll(record->text(info.field));
-        worksheet_write_string(sheet, row, col, text.c_str(), nullptr);
+        taken = taken && worksheet_write_string(sheet, row, col, text.c_str(), nullptr) == LXW_NO_ERROR;
         widths[column] = std::max(widths[column], widthOf(text));
         continue;
       }
@@ -110,10 +112,10 @@ ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
       std::optional<lxw_datetime> date;
       if (info.field == Field::kBirth) date = realDate(value);
       if (date) {
-        worksheet_write_datetime(sheet, row, col, &*date, dateFormat);
+        taken = taken && worksheet_write_datetime(sheet, row, col, &*date, dateFormat) == LXW_NO_ERROR;
         widths[column] = std::max(widths[column], 10.0);
       } else {
-        worksheet_write_number(sheet, row, col, value, nullptr);
+        taken = taken && worksheet_write_number(sheet, row, col, value, nullptr) == LXW_NO_ERROR;
         widths[column] = std::max(widths[column], static_cast<double>(std::to_string(value).size()));
       }
     }
@@ -128,6 +130,7 @@ ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
   worksheet_repeat_rows(sheet, 0, 0);
   worksheet_fit_to_pages(sheet, 1, 0);
   worksheet_set_footer(sheet, "&C&P / &N");
+  if (!taken) return {writeFailed, 0};
   if (!book.close() || !replacement.sync() || !replacement.replace()) return {writeFailed, 0};
   return {{}, toUtf8.replacements() - headerReplacements};
 }

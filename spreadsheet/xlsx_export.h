@@ -6,11 +6,15 @@
 // widths that fit the texts; A4, one page wide, the header row on every
 // page and page numbers in the footer.
 
+#include <cstdint>
 #include <string>
 
 #include "spreadsheet/csv_export.h"
 
 namespace qingwu {
+
+// The most records a sheet holds: its 1,048,576 rows less the header row.
+constexpr uint64_t kMostRecordsInASheet = 1048575;
 
 // Whether `path` names an .xlsx file (its ending, in any case).
 bool namesAnXlsxFile(const std::string& path);
@@ -18,7 +22,9 @@ bool namesAnXlsxFile(const std::string& path);
 bool namesAnotherWorkbook(const std::string& path);
 
 // Replaces the file at `path` atomically with the workbook of `list`, as
-// exportToFile() does with CSV.
+// exportToFile() does with CSV. A cell the library does not take (a list
+// longer than a sheet) fails the export with kWriteFailed; no record is
+// left out silently.
 ExportResult exportToXlsx(const StudentList& list, const std::string& path);
 
 }  // namespace qingwu

@@ -338,6 +338,27 @@ TEST(Export, OnlyXlsxAmongWorkbooks) {
   }
 }
 
+// A sheet has 1,048,576 rows: a roster that needs one more is refused
+// before anything is written, rather than exported short of its last
+// record.
+TEST(Export, AWorkbookIsNotWrittenShortOfARecord) {
+  WorkDir dir;
+  constexpr int kOneMoreThanASheetHolds = 1048576;
+  std::string roster;
+  roster.reserve(size_t{kOneMoreThanASheetHolds} * 24);
+  for (int i = 0; i < kOneMoreThanASheetHolds; ++i) {
+    roster += "学生\t" + std::to_string(i) + "\t男\t1\t20050917\n\n";
+  }
+  dir.writeRoster(roster);
+  RunResult result = runProgram(dir, "", task({"--export", "big.xlsx"}));
+  EXPECT_EQ(result.err, "名册有1048576条记录，一张 .xlsx 工作表最多放1048575条，请导出为 CSV\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(fs::exists(dir.path() + "/big.xlsx"));
+  EXPECT_EQ(dir.roster(), roster);
+  RunResult csv = runProgram(dir, "", task({"--export", "big.csv"}));
+  EXPECT_EQ(csv.err, "已导出1048576条记录\n") << "CSV has no such limit";
+}
+
 // Endless input stops at the first cell too long for a record: /dev/zero
 // ends at once as no spreadsheet, a giant name as its row's fault.
 // Far more than the import needs, far less than endless input would take;
