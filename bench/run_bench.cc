@@ -20,6 +20,7 @@
 
 #include "io_floor.h"
 #include "process_run.h"
+#include "spreadsheet/xlsx_export.h"
 
 namespace {
 
@@ -63,8 +64,9 @@ struct Figures {
   double loadSave = 0;
   double exported = 0;
   double imported = 0;
-  double xlsxExported = 0;
-  double xlsxImported = 0;
+  // Not measured (negative) for more records than a sheet holds.
+  double xlsxExported = -1;
+  double xlsxImported = -1;
 };
 
 class Bench {
@@ -112,8 +114,10 @@ class Bench {
       exported.push_back(qingwu({"--export", "out.csv"}, "").seconds);
       std::ofstream(path("Student.txt"), std::ios::trunc).close();
       imported.push_back(qingwu({"--import", "out.csv", "--replace"}, "").seconds);
-      xlsxOut.push_back(qingwu({"--export", "out.xlsx"}, "").seconds);
-      xlsxIn.push_back(qingwu({"--import", "out.xlsx", "--replace"}, "").seconds);
+      if (static_cast<uint64_t>(records_) <= qingwu::kMostRecordsInASheet) {
+        xlsxOut.push_back(qingwu({"--export", "out.xlsx"}, "").seconds);
+        xlsxIn.push_back(qingwu({"--import", "out.xlsx", "--replace"}, "").seconds);
+      }
     }
     Figures figures;
     figures.records = records_;
@@ -126,8 +130,10 @@ class Bench {
     figures.loadSave = median(loadSave);
     figures.exported = median(exported);
     figures.imported = median(imported);
-    figures.xlsxExported = median(xlsxOut);
-    figures.xlsxImported = median(xlsxIn);
+    if (!xlsxOut.empty()) {
+      figures.xlsxExported = median(xlsxOut);
+      figures.xlsxImported = median(xlsxIn);
+    }
     return figures;
   }
 
@@ -224,10 +230,15 @@ int main(int argc, char** argv) {
   for (long size : sizes) {
     Bench bench(tools, size);
     const Figures f = bench.measure(size >= 10000000 ? 3 : 5);
-    std::printf("%9ld %7.1f %8.3f %8.3f %8.3f %7.2fx %6.2fx %6.0f %8.3f %9.3f %8.3f %8.3f %8.3f %8.3f\n",
+    std::printf("%9ld %7.1f %8.3f %8.3f %8.3f %7.2fx %6.2fx %6.0f %8.3f %9.3f %8.3f %8.3f",
                 f.records, f.megabytes, f.session, f.floor, f.awk, f.session / f.floor,
                 f.awk / f.floor, f.bytesPerRecord, f.utf8Session, f.loadSave, f.exported,
-                f.imported, f.xlsxExported, f.xlsxImported);
+                f.imported);
+    if (f.xlsxExported < 0) {
+      std::printf(" %8s %8s\n", "-", "-");  // more records than a sheet holds
+    } else {
+      std::printf(" %8.3f %8.3f\n", f.xlsxExported, f.xlsxImported);
+    }
     const Figures* tenth = nullptr;
     for (const Figures& earlier : done) {
       if (earlier.records * 10 == size) tenth = &earlier;
