@@ -70,7 +70,7 @@ bool GbkOfUtf8::convert(std::string_view utf8, std::string* gbk) {
     uint16_t answer = answers_[codePoint];
     if (answer == kNotAsked) answer = ask(codePoint, utf8.substr(at, length));
     if (answer == kNoForm) return false;
-    if (answer < 0x8100) {
+    if ((answer & 0xFF00) == kOneByte) {
       gbk->push_back(static_cast<char>(answer & 0xFF));
     } else {
       gbk->push_back(static_cast<char>(answer >> 8));

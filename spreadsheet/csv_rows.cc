@@ -15,10 +15,11 @@ struct RowCounter {
   CsvCells& cells;
   size_t column = 0;       // the next cell's column in the row
   uint64_t row = 0;
-  int lastLineEnd = -1;    // the character that ended the last call of endRow
-  // Whether libcsv holds no part of a row: it is given each line whole and
-  // ends a row only at a line end, so after a line that it ended with a
-  // row's end.
+  int lastLineEnd = -1;    // the character of the last rowEnd()
+  // Whether libcsv holds no part of a row. It is given a line at a time (a
+  // long one in pieces) and ends a row only at a line end, the last byte it
+  // was given: so it holds nothing after a line that it ended with a row's
+  // end.
   bool betweenRows = true;
   bool failed = false;
 
