@@ -10,6 +10,9 @@
 
 namespace qingwu {
 
+// U+FFFD in UTF-8: what stands for a sequence with no Unicode form.
+constexpr const char* kUtf8ReplacementCharacter = "\xEF\xBF\xBD";
+
 class CharsetConverter {
  public:
   // REQUIRES: iconv knows both charsets (glibc knows GBK and UTF-8).

@@ -76,11 +76,15 @@ std::optional<Options> parseOptions(int argc, char** argv, OptionError* error) {
         for (const char* c = ::optarg; *c != '\0'; ++c) {
           if (*c != '-') name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
         }
-        if (name != "utf8" && name != "gbk" && name != "utf16") {
+        using Encoding = SpreadsheetText::Encoding;
+        options.encoding = name == "utf8"    ? Encoding::kUtf8
+                           : name == "gbk"   ? Encoding::kGbk
+                           : name == "utf16" ? Encoding::kUtf16
+                                             : Encoding::kGuess;
+        if (options.encoding == Encoding::kGuess) {
           *wrong = std::string("--encoding ") + ::optarg;
           return std::nullopt;
         }
-        options.encoding = name;
         break;
       }
       case kExport: taken = pick(&options, Options::Task::kExport); break;
@@ -124,7 +128,8 @@ std::optional<Options> parseOptions(int argc, char** argv, OptionError* error) {
     *wrong = "--dry-run";
     return std::nullopt;
   }
-  if (!options.encoding.empty() && options.task != Options::Task::kImport) {
+  if (options.encoding != SpreadsheetText::Encoding::kGuess &&
+      options.task != Options::Task::kImport) {
     *wrong = "--encoding";
     return std::nullopt;
   }

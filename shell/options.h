@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "spreadsheet/spreadsheet_text.h"
+
 namespace qingwu {
 
 struct Options {
@@ -17,7 +19,8 @@ struct Options {
   std::string file;      // --import's file; --export's, where empty is standard output
   bool replace = false;  // --import ... --replace
   bool dryRun = false;   // --import ... --dry-run
-  std::string encoding;  // --import ... --encoding utf-8|gbk|utf-16; empty: found out
+  // --import ... --encoding utf-8|gbk|utf-16; kGuess: found out.
+  SpreadsheetText::Encoding encoding = SpreadsheetText::Encoding::kGuess;
   int idleSeconds = kDefaultIdleSeconds;  // --kiosk ... --idle SECONDS
 };
 

@@ -142,18 +142,14 @@ bool isTheRosterOrItsUndoFile(const std::string& file) {
 }  // namespace
 
 int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool replace,
-                      bool dryRun, const std::string& encoding) {
+                      bool dryRun, SpreadsheetText::Encoding encoding) {
   std::string bytes;
   if (!readSpreadsheet(file, &bytes)) {
     streams.err() << "qingwu: 打不开 " << streams.toGbk(file) << "\n";
     return 1;
   }
   ImportedRecords imported;
-  const SpreadsheetText::Encoding named = encoding == "utf8"    ? SpreadsheetText::Encoding::kUtf8
-                                          : encoding == "gbk"   ? SpreadsheetText::Encoding::kGbk
-                                          : encoding == "utf16" ? SpreadsheetText::Encoding::kUtf16
-                                                                : SpreadsheetText::Encoding::kGuess;
-  if (!importRecords(bytes, &imported, named)) {
+  if (!importRecords(bytes, &imported, encoding)) {
     return fail(streams, {RosterStatus::kOutOfMemory, 0});
   }
   bytes = std::string();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/terminal_streams.h"
+#include "spreadsheet/spreadsheet_text.h"
 
 namespace qingwu {
 
@@ -16,9 +17,9 @@ namespace qingwu {
 // `replace`), or when `replace` would leave no record. With `dryRun`
 // everything is read and checked and nothing is written. Returns the exit
 // status.
-// `encoding` is "utf8", "gbk", "utf16" or empty (found out).
-int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool replace,
-                      bool dryRun = false, const std::string& encoding = "");
+int importSpreadsheet(
+    TerminalStreams& streams, const std::string& file, bool replace, bool dryRun = false,
+    SpreadsheetText::Encoding encoding = SpreadsheetText::Encoding::kGuess);
 
 // Writes the roster as CSV to FILE, or to standard output when FILE is empty
 // or "-". Returns the exit status.

@@ -2,13 +2,12 @@
 
 #include "roster/decimal.h"
 #include "spreadsheet/csv_field.h"
+#include "spreadsheet/spreadsheet_text.h"
 
 namespace qingwu {
 namespace {
 
 constexpr size_t kCsvBlock = 1 << 18;
-constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
-constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
 void appendRow(std::string& gbk, const Student& record) {
   for (const FieldInfo& info : kFields) {
@@ -35,7 +34,7 @@ std::string headerRow() {
 }  // namespace
 
 RosterCsv::RosterCsv(const StudentList& list)
-    : record_(list.first()), toUtf8_("UTF-8", "GBK", kReplacementCharacter) {
+    : record_(list.first()), toUtf8_("UTF-8", "GBK", kUtf8ReplacementCharacter) {
   gbk_.reserve(kCsvBlock + 8192);
   utf8_.reserve(2 * kCsvBlock);
 }
@@ -45,7 +44,7 @@ std::string_view RosterCsv::next() {
   utf8_.clear();
   if (!started_) {
     started_ = true;
-    utf8_ = kByteOrderMark;
+    utf8_ = kUtf8ByteOrderMark;
     gbk_ = headerRow();
   }
   for (; record_ != nullptr && gbk_.size() < kCsvBlock; record_ = record_->next()) {

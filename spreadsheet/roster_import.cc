@@ -21,6 +21,11 @@ namespace {
 // The field a column holds, if any.
 using Column = std::optional<Field>;
 
+// The header is looked for in the first rows that are not empty, and names
+// at least this many fields.
+constexpr size_t kRowsBeforeTheHeader = 10;
+constexpr size_t kNamedCellsOfAHeader = 3;
+
 size_t indexOf(Field field) { return static_cast<size_t>(field); }
 
 // What a cell of the row holds for its field.
@@ -122,6 +127,12 @@ std::optional<int32_t> dateAsNumber(std::string_view gbk) {
 
 namespace {
 
+// The field a cell (in the file's encoding) names, if any.
+Column fieldNamedBy(std::string_view cell, SpreadsheetText& text) {
+  std::string gbk;
+  return text.toGbk(cell, &gbk) ? fieldNamed(gbk) : std::nullopt;
+}
+
 // A text cell: not empty, no blank, every character with a GBK form, no
 // longer than the roster file's longest field. Its GBK bytes go to `gbk`.
 Cell checkText(std::string_view cell, SpreadsheetText& text, std::string* gbk) {
@@ -182,8 +193,6 @@ class Importer : public CsvCells {
   }
 
  private:
-  static constexpr size_t kRowsBeforeTheHeader = 10;
-  static constexpr int kNamedCellsOfAHeader = 3;
 
   struct PendingRow {
     uint64_t row;
@@ -231,13 +240,14 @@ class Importer : public CsvCells {
     std::vector<Column> named(row_.size());
     std::array<bool, kFieldCount> found = {};
     for (size_t column = 0; column < row_.size(); ++column) {
-      std::string gbk;
-      const Column field = text_.toGbk(row_[column], &gbk) ? fieldNamed(gbk) : std::nullopt;
+      const Column field = fieldNamedBy(row_[column], text_);
       if (!field || found[indexOf(*field)]) continue;
       named[column] = *field;
       found[indexOf(*field)] = true;
     }
-    if (std::count(found.begin(), found.end(), true) < kNamedCellsOfAHeader) return false;
+    if (static_cast<size_t>(std::count(found.begin(), found.end(), true)) < kNamedCellsOfAHeader) {
+      return false;
+    }
     fieldOfColumn_ = std::move(named);
     for (const FieldInfo& info : kFields) {
       if (!found[indexOf(info.field)]) {
@@ -294,16 +304,12 @@ class Importer : public CsvCells {
   std::array<std::string, kFieldCount> texts_;
 };
 
-}  // namespace
-
-namespace {
-
 // The delimiter of the header row: the first of the first ten non-empty
 // lines whose cells, split at commas or at tabs, name three fields. Without
 // such a line, the delimiter the first row uses.
 char headerDelimiter(std::string_view csv, SpreadsheetText& text) {
   size_t lines = 0;
-  for (size_t start = 0; start < csv.size() && lines < 10;) {
+  for (size_t start = 0; start < csv.size() && lines < kRowsBeforeTheHeader;) {
     size_t end = csv.find('\n', start);
     if (end == std::string_view::npos) end = csv.size();
     const std::string_view line = trimmed(csv.substr(start, end - start));
@@ -319,19 +325,17 @@ char headerDelimiter(std::string_view csv, SpreadsheetText& text) {
         if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') {
           cell = cell.substr(1, cell.size() - 2);
         }
-        std::string gbk;
-        if (text.toGbk(cell, &gbk)) {
-          if (const std::optional<Field> field = fieldNamed(gbk)) named[static_cast<size_t>(*field)] = true;
-        }
+        if (const Column field = fieldNamedBy(cell, text)) named[indexOf(*field)] = true;
         from = to + 1;
       }
-      if (std::count(named.begin(), named.end(), true) >= 3) return delimiter;
+      if (static_cast<size_t>(std::count(named.begin(), named.end(), true)) >=
+          kNamedCellsOfAHeader) {
+        return delimiter;
+      }
     }
   }
   return detectDelimiter(csv);
 }
-
-}  // namespace
 
 // Text has few control bytes; any other file (an image, a program, random
 // bytes) has many.
@@ -345,6 +349,8 @@ bool looksLikeText(std::string_view bytes) {
   return controls <= std::max<size_t>(4, start.size() / 32);
 }
 
+}  // namespace
+
 bool importRecords(std::string_view bytes, ImportedRecords* result,
                    SpreadsheetText::Encoding encoding) {
   try {
@@ -354,8 +360,7 @@ bool importRecords(std::string_view bytes, ImportedRecords* result,
       result->unreadable = !readWorkbook(bytes, importer);
       return true;
     }
-    const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
-                       encoding == SpreadsheetText::Encoding::kUtf16;
+    const bool utf16 = hasUtf16Mark(bytes) || encoding == SpreadsheetText::Encoding::kUtf16;
     if (!utf16 && !looksLikeText(bytes)) {
       result->unreadable = true;
       return true;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "roster/roster_format.h"
+#include "spreadsheet/spreadsheet_text.h"
 #include "spreadsheet/workbook_cells.h"
 
 namespace qingwu {
@@ -46,7 +47,7 @@ bool readSpreadsheetInput(int fd, std::string* bytes) {
     if (!decided && bytes->size() >= 8) {
       decided = true;
       workbook = workbookKindOf(*bytes) != WorkbookKind::kNone;
-      if (bytes->compare(0, 2, "\xFF\xFE") == 0 || bytes->compare(0, 2, "\xFE\xFF") == 0) {
+      if (hasUtf16Mark(*bytes)) {
         longestRun *= 2;
       }
     }

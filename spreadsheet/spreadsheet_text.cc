@@ -8,8 +8,6 @@
 namespace qingwu {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // Valid UTF-8: no byte sequence is malformed. (A character without a GBK
 // form is well-formed.)
 bool isUtf8(std::string_view bytes) {
@@ -65,7 +63,7 @@ bool readsLikeAClassList(std::string_view text, const char* from) {
 
 SpreadsheetText::SpreadsheetText(std::string_view bytes, Encoding encoding)
     : csv_(bytes), fromGbk_("UTF-8", "GBK") {
-  const bool utf16Marked = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+  const bool utf16Marked = hasUtf16Mark(bytes);
   if (encoding == Encoding::kUtf16 || (encoding == Encoding::kGuess && utf16Marked)) {
     // With its mark iconv's UTF-16 reads either order; without, a spreadsheet
     // program's is little-endian.
@@ -75,8 +73,8 @@ SpreadsheetText::SpreadsheetText(std::string_view bytes, Encoding encoding)
     utf8_ = true;
     return;
   }
-  const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-  if (marked) csv_.remove_prefix(kByteOrderMark.size());
+  const bool marked = bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
+  if (marked) csv_.remove_prefix(kUtf8ByteOrderMark.size());
   switch (encoding) {
     case Encoding::kUtf8:
       utf8_ = true;

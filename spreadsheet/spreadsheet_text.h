@@ -18,6 +18,13 @@
 
 namespace qingwu {
 
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Whether `bytes` begin with UTF-16's byte-order mark, in either order.
+inline bool hasUtf16Mark(std::string_view bytes) {
+  return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+}
+
 class SpreadsheetText {
  public:
   // The file's encoding, or kGuess to find it.

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "files/file_io.h"
+
 namespace qingwu {
 namespace {
 
@@ -366,12 +368,7 @@ class TemporaryCopy {
     const int fd = ::mkstemp(path_.data());
     if (fd < 0) return;
     created_ = true;
-    bool written = true;
-    for (size_t at = 0; written && at < bytes.size();) {
-      const ssize_t put = ::write(fd, bytes.data() + at, bytes.size() - at);
-      written = put > 0;
-      if (written) at += static_cast<size_t>(put);
-    }
+    const bool written = writeAll(fd, bytes);
     made_ = ::close(fd) == 0 && written;
   }
   ~TemporaryCopy() {

@@ -14,7 +14,6 @@ namespace qingwu {
 namespace {
 
 constexpr const char* kSheetName = "\xE5\x90\x8D\xE5\x86\x8C";  // 名册, in UTF-8 as the format wants
-constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 constexpr uint8_t kPaperA4 = 9;
 
 bool endsWith(const std::string& path, const std::string& ending) {
@@ -87,7 +86,7 @@ ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
   lxw_format* dateFormat = workbook_add_format(book.get());
   format_set_num_format(dateFormat, "yyyy-mm-dd");
 
-  CharsetConverter toUtf8("UTF-8", "GBK", kReplacementCharacter);
+  CharsetConverter toUtf8("UTF-8", "GBK", kUtf8ReplacementCharacter);
   double widths[kFieldCount] = {};
   for (size_t column = 0; column < kFieldCount; ++column) {
     const std::string header = toUtf8.convertAll(kFields[column].header);
