@@ -8,22 +8,6 @@
 namespace qingwu {
 namespace {
 
-// Valid UTF-8: no byte sequence is malformed. (A character without a GBK
-// form is well-formed.)
-bool isUtf8(std::string_view bytes) {
-  CharsetConverter decoder("GBK", "UTF-8");
-  std::string scratch;
-  constexpr size_t kPiece = 1 << 16;
-  for (size_t at = 0; at < bytes.size() && decoder.malformed() == 0;) {
-    scratch.clear();
-    const std::string_view piece = bytes.substr(at, kPiece);
-    const size_t used = decoder.convert(piece, scratch, at + piece.size() == bytes.size());
-    if (used == 0) break;
-    at += used;
-  }
-  return decoder.malformed() == 0;
-}
-
 // Whether every character of the GBK `cell` is one: what iconv can turn
 // into Unicode.
 bool isGbk(std::string_view cell, CharsetConverter& fromGbk) {
@@ -33,30 +17,38 @@ bool isGbk(std::string_view cell, CharsetConverter& fromGbk) {
   return fromGbk.replacements() == before;
 }
 
-// Whether every character of `text` in the charset `from` is ASCII, Chinese
-// or common punctuation: what a class list holds.
-bool readsLikeAClassList(std::string_view text, const char* from) {
+// What `text` is in the charset `from`: whether every byte sequence is a
+// character of it, and whether every character is ASCII, Chinese or common
+// punctuation, which is what a class list holds. One pass, ended by the
+// first sequence that is no character.
+struct Reading {
+  bool wellFormed = true;
+  bool likeAClassList = true;
+};
+
+Reading readAs(std::string_view text, const char* from) {
+  // Every character has a UTF-32 form, so only a malformed one is replaced.
   CharsetConverter toCodePoints("UTF-32LE", from, std::string(4, '\0'));
   constexpr size_t kPiece = 1 << 16;
+  Reading reading;
   std::string wide;
   for (size_t at = 0; at < text.size();) {
     wide.clear();
     const std::string_view piece = text.substr(at, kPiece);
     const size_t used = toCodePoints.convert(piece, wide, at + piece.size() == text.size());
-    if (toCodePoints.replacements() > 0) return false;
-    for (size_t byte = 0; byte + 4 <= wide.size(); byte += 4) {
+    if (toCodePoints.replacements() > 0) return {false, false};
+    for (size_t byte = 0; reading.likeAClassList && byte + 4 <= wide.size(); byte += 4) {
       uint32_t c = 0;
       std::memcpy(&c, wide.data() + byte, 4);
-      const bool fits = c < 0x80 || (c >= 0x4E00 && c <= 0x9FFF) ||
-                        (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3000 && c <= 0x303F) ||
-                        (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x2010 && c <= 0x2027) ||
-                        c == 0x00B7;
-      if (!fits) return false;
+      reading.likeAClassList = c < 0x80 || (c >= 0x4E00 && c <= 0x9FFF) ||
+                               (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3000 && c <= 0x303F) ||
+                               (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x2010 && c <= 0x2027) ||
+                               c == 0x00B7;
     }
     if (used == 0) break;
     at += used;
   }
-  return true;
+  return reading;
 }
 
 }  // namespace
@@ -86,12 +78,14 @@ SpreadsheetText::SpreadsheetText(std::string_view bytes, Encoding encoding)
     case Encoding::kUtf16:
       break;
   }
-  utf8_ = marked || isUtf8(csv_);
-  // GBK bytes can happen to be valid UTF-8 too (谢肖 reads as лФ).
-  if (utf8_ && !marked && !readsLikeAClassList(csv_, "UTF-8") &&
-      readsLikeAClassList(csv_, "GBK")) {
-    utf8_ = false;
+  if (marked) {
+    utf8_ = true;
+    return;
   }
+  const Reading asUtf8 = readAs(csv_, "UTF-8");
+  // GBK bytes can happen to be valid UTF-8 too (谢肖 reads as лФ).
+  utf8_ = asUtf8.wellFormed &&
+          (asUtf8.likeAClassList || !readAs(csv_, "GBK").likeAClassList);
 }
 
 bool SpreadsheetText::toGbk(std::string_view cell, std::string* gbk) {
