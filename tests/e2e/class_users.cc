@@ -4,21 +4,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 namespace qingwu::test {
 namespace {
 
-constexpr const char* kGroup = "qwteachers";
-
-std::optional<uid_t> userNamed(const std::string& name) {
-  struct passwd* entry = ::getpwnam(name.c_str());
+std::optional<uid_t> userNamed(const char* name) {
+  struct passwd* entry = ::getpwnam(name);
   if (entry == nullptr) return std::nullopt;
   return entry->pw_uid;
-}
-
-bool make(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 }  // namespace
@@ -36,30 +28,26 @@ std::optional<ClassUsers> classUsers(std::string* why) {
     *why = "needs root to run the program as the people of a classroom";
     return std::nullopt;
   }
-  if (::getgrnam(kGroup) == nullptr && !make(std::string("groupadd ") + kGroup)) {
-    *why = "groupadd failed: cannot make the teachers' group";
-    return std::nullopt;
-  }
+  // Made by the fixture, never here: tests running in parallel would race
+  // on the user database.
+  struct group* teachers = ::getgrnam("qwteachers");
+  ClassUsers users;
   struct {
     const char* name;
-    bool teacher;
-  } const people[] = {{"qwteacher1", true}, {"qwteacher2", true}, {"qwstudent", false},
-                      {"qwstranger", false}};
+    uid_t* uid;
+  } const people[] = {{"qwteacher1", &users.teacher1}, {"qwteacher2", &users.teacher2},
+                      {"qwreader", &users.reader},     {"qwstudent", &users.student},
+                      {"qwstranger", &users.stranger}};
   for (const auto& person : people) {
-    if (userNamed(person.name)) continue;
-    std::string command = std::string("useradd -M -s /usr/sbin/nologin ");
-    command += person.teacher ? std::string("-N -g ") + kGroup + " " : std::string("-U ");
-    if (!make(command + person.name)) {
-      *why = std::string("useradd failed for ") + person.name;
+    const std::optional<uid_t> uid = userNamed(person.name);
+    if (!uid || teachers == nullptr) {
+      *why = std::string("the classroom user ") + person.name +
+             " is missing: tests/class_users.sh makes them (ctest runs it first)";
       return std::nullopt;
     }
+    *person.uid = *uid;
   }
-  ClassUsers users;
-  users.teacher1 = *userNamed("qwteacher1");
-  users.teacher2 = *userNamed("qwteacher2");
-  users.student = *userNamed("qwstudent");
-  users.stranger = *userNamed("qwstranger");
-  users.teachers = ::getgrnam(kGroup)->gr_gid;
+  users.teachers = teachers->gr_gid;
   return users;
 }
 
