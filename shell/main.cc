@@ -5,7 +5,9 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 
@@ -26,18 +28,49 @@ void sayPasswordFileRefused(qingwu::TerminalStreams& streams, const std::string&
                 << "：它不属于你，或别人可以改写它\n";
 }
 
-qingwu::PasswordSource teacherPasswords(qingwu::TerminalStreams& streams) {
+// The file that --password-file names, else the user's own.
+qingwu::PasswordFile passwordFile(const qingwu::Options& options) {
+  if (options.passwordFile) return qingwu::PasswordFile::named(*options.passwordFile);
+  return qingwu::PasswordFile::fromEnvironment();
+}
+
+qingwu::PasswordSource teacherPasswords(qingwu::TerminalStreams& streams,
+                                        const qingwu::Options& options) {
   const char* setting = std::getenv(qingwu::kPasswordVariable);
   std::optional<std::string> gbkSetting;
   if (setting != nullptr) gbkSetting = streams.toGbkExactly(setting);
   return qingwu::PasswordSource(
-      gbkSetting, qingwu::PasswordFile::fromEnvironment(),
+      gbkSetting, passwordFile(options),
       [&streams](const std::string& path) { sayPasswordFileRefused(streams, path); });
 }
 
-int runInteractive(qingwu::TerminalStreams& streams) {
+// Why a directory could not be entered, in the program's words.
+std::string whyNotEntered(int error) {
+  switch (error) {
+    case ENOENT: return "没有这个目录";
+    case ENOTDIR: return "不是目录";
+    case EACCES:
+    case EPERM: return "没有权限";
+    default: return std::strerror(error);
+  }
+}
+
+// -C DIR, each in turn: false (said) when one cannot be entered.
+bool enterDirectories(qingwu::TerminalStreams& streams, const qingwu::Options& options) {
+  for (const std::string& directory : options.directories) {
+    if (::chdir(directory.c_str()) != 0) {
+      const int error = errno;
+      streams.err() << "qingwu: 进不了目录 " << streams.toGbk(directory) << "："
+                    << streams.toGbk(whyNotEntered(error)) << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+int runInteractive(qingwu::TerminalStreams& streams, const qingwu::Options& options) {
   qingwu::Console console(streams);
-  qingwu::PasswordSource passwords = teacherPasswords(streams);
+  qingwu::PasswordSource passwords = teacherPasswords(streams, options);
   qingwu::RosterFile roster(qingwu::kRosterFileName);
   return qingwu::runLoginLoop(console, passwords, roster);
 }
@@ -45,12 +78,12 @@ int runInteractive(qingwu::TerminalStreams& streams) {
 // The program left in front of a class: the keyboard cannot end it, only
 // the teacher's password at 0 does, and a pause of the input goes back to
 // the login screen with the screen and its scrollback cleared.
-int runKiosk(qingwu::TerminalStreams& streams, int idleSeconds) {
+int runKiosk(qingwu::TerminalStreams& streams, const qingwu::Options& options) {
   if (!streams.inputIsTerminal() || !streams.outputIsTerminal()) {
     streams.err() << "qingwu: --kiosk 只能在终端上使用\n";
     return 2;
   }
-  qingwu::PasswordSource passwords = teacherPasswords(streams);
+  qingwu::PasswordSource passwords = teacherPasswords(streams, options);
   if (!passwords.current().configured()) {
     streams.err() << "qingwu: --kiosk 需要先设置教师密码（qingwu --set-password）\n";
     return 2;
@@ -58,7 +91,7 @@ int runKiosk(qingwu::TerminalStreams& streams, int idleSeconds) {
   qingwu::TerminalMode keys = streams.keysCannotEndTheProgram();
   qingwu::Console console(streams);
   console.eraseScrollbackOnClear();
-  console.setIdleLimit(idleSeconds);
+  console.setIdleLimit(options.idleSeconds);
   qingwu::RosterFile roster(qingwu::kRosterFileName);
   const int status = qingwu::runLoginLoop(console, passwords, roster, qingwu::LoginRoad::kKiosk);
   streams.out().flush();
@@ -78,6 +111,7 @@ int run(qingwu::TerminalStreams& streams, int argc, char** argv) {
     streams.err() << "请用 qingwu --help 查看用法\n";
     return 2;
   }
+  if (!enterDirectories(streams, *options)) return 2;
   switch (options->task) {
     case qingwu::Options::Task::kHelp:
       qingwu::writeUsage(streams.out());
@@ -86,7 +120,7 @@ int run(qingwu::TerminalStreams& streams, int argc, char** argv) {
       qingwu::writeVersion(streams.out());
       return 0;
     case qingwu::Options::Task::kSetPassword: {
-      const qingwu::PasswordFile file = qingwu::PasswordFile::fromEnvironment();
+      const qingwu::PasswordFile file = passwordFile(*options);
       if (!file.trusted()) {
         sayPasswordFileRefused(streams, file.path());
         return 1;
@@ -100,11 +134,11 @@ int run(qingwu::TerminalStreams& streams, int argc, char** argv) {
     case qingwu::Options::Task::kExport:
       return qingwu::exportSpreadsheet(streams, options->file);
     case qingwu::Options::Task::kKiosk:
-      return runKiosk(streams, options->idleSeconds);
+      return runKiosk(streams, *options);
     case qingwu::Options::Task::kInteractive:
       break;
   }
-  return runInteractive(streams);
+  return runInteractive(streams, *options);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace qingwu {
 namespace {
 
 enum LongOnly {
-  kSetPassword = 256, kImport, kReplace, kDryRun, kEncoding, kExport, kKiosk, kIdle
+  kSetPassword = 256, kImport, kReplace, kDryRun, kEncoding, kExport, kKiosk, kIdle,
+  kPasswordFile
 };
 
 // The longest idle limit: a day, which a poll's milliseconds hold easily.
@@ -27,6 +28,8 @@ constexpr struct option kLongOptions[] = {
     {"export", no_argument, nullptr, kExport},
     {"kiosk", no_argument, nullptr, kKiosk},
     {"idle", required_argument, nullptr, kIdle},
+    {"directory", required_argument, nullptr, 'C'},
+    {"password-file", required_argument, nullptr, kPasswordFile},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -58,7 +61,7 @@ std::optional<Options> parseOptions(int argc, char** argv, OptionError* error) {
   bool idle = false;
   ::opterr = 0;  // the errors are reported in the program's own words
   ::optind = 1;
-  for (int option; (option = ::getopt_long(argc, argv, ":hV", kLongOptions, nullptr)) != -1;) {
+  for (int option; (option = ::getopt_long(argc, argv, ":hVC:", kLongOptions, nullptr)) != -1;) {
     const char* typed = argv[::optind - 1];
     bool taken = true;
     switch (option) {
@@ -95,6 +98,11 @@ std::optional<Options> parseOptions(int argc, char** argv, OptionError* error) {
           *wrong = std::string("--idle ") + ::optarg;
           return std::nullopt;
         }
+        break;
+      case 'C': options.directories.push_back(::optarg); break;
+      case kPasswordFile:
+        taken = !options.passwordFile;
+        options.passwordFile = ::optarg;
         break;
       case ':':  // an option without its value, such as --import at the end
         error->kind = OptionError::Kind::kNeedsValue;
@@ -137,6 +145,12 @@ std::optional<Options> parseOptions(int argc, char** argv, OptionError* error) {
     *wrong = "--idle";
     return std::nullopt;
   }
+  // Only the tasks that ask for or set the teacher's password use its file.
+  if (options.passwordFile && options.task != Options::Task::kInteractive &&
+      options.task != Options::Task::kKiosk && options.task != Options::Task::kSetPassword) {
+    *wrong = "--password-file";
+    return std::nullopt;
+  }
   if (help) options.task = Options::Task::kHelp;
   else if (version) options.task = Options::Task::kVersion;
   return options;
@@ -150,7 +164,10 @@ void writeUsage(std::ostream& out) {
          "选项：\n"
          "  -h, --help             显示本帮助并退出\n"
          "  -V, --version          显示版本并退出\n"
+         "  -C, --directory 目录   先进入这个目录，再做别的事（名册在那里）\n"
          "      --set-password     设置教师密码（只保存它的散列值）\n"
+         "      --password-file 文件\n"
+         "                         教师密码的散列值放在这个文件里，而不在默认的文件里\n"
          "      --import 文件 [--replace] [--dry-run]\n"
          "                         把 CSV 或制表符分隔的文件（UTF-8 或 GBK）中的记录\n"
          "                         加在名册之后；带 --replace 时取代原有的记录；\n"

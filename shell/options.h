@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "spreadsheet/spreadsheet_text.h"
 
@@ -22,6 +23,11 @@ struct Options {
   // --import ... --encoding utf-8|gbk|utf-16; kGuess: found out.
   SpreadsheetText::Encoding encoding = SpreadsheetText::Encoding::kGuess;
   int idleSeconds = kDefaultIdleSeconds;  // --kiosk ... --idle SECONDS
+  // -C DIR / --directory DIR, in order: each is entered from the one
+  // before, as with git -C, before anything else is done.
+  std::vector<std::string> directories;
+  // --password-file FILE: the hash file in place of the user's own.
+  std::optional<std::string> passwordFile;
 };
 
 // What is wrong with a command line: an argument that is no option here, or

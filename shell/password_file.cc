@@ -15,7 +15,6 @@
 namespace qingwu {
 namespace {
 
-constexpr const char* kFileName = "teacher-password";
 constexpr size_t kLongestLine = 1024;
 
 std::string homeDirectory() {
@@ -25,18 +24,20 @@ std::string homeDirectory() {
   return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
 }
 
-// Makes `path` and its missing parents, each new one of mode 0700.
-bool makeDirectories(const std::string& path) {
+// Makes `path` and its missing parents, each new one of `mode`.
+bool makeDirectories(const std::string& path, mode_t mode) {
   for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) return true;
   }
 }
 
-// The user's own, and nobody else may write it.
+// The user's own or root's (who could write anything anyway), and nobody
+// else may write it: a group may read a hash that root keeps for it.
 bool ownedAndPrivate(const struct stat& info) {
-  return info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  return (info.st_uid == ::geteuid() || info.st_uid == 0) &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace
@@ -47,11 +48,20 @@ PasswordFile PasswordFile::fromEnvironment() {
   return PasswordFile(homeDirectory() + "/.config");
 }
 
-std::string PasswordFile::path() const { return directory() + "/" + kFileName; }
+PasswordFile PasswordFile::named(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return PasswordFile(".", path);
+  return PasswordFile(slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1));
+}
+
+std::string PasswordFile::path() const {
+  if (!ownPlace_ && directory_ == ".") return name_;
+  return directory_ == "/" ? "/" + name_ : directory_ + "/" + name_;
+}
 
 bool PasswordFile::trusted() const {
   struct stat info;
-  if (::stat(directory().c_str(), &info) != 0) return errno == ENOENT;
+  if (::stat(directory_.c_str(), &info) != 0) return errno == ENOENT;
   if (!ownedAndPrivate(info)) return false;
   if (::lstat(path().c_str(), &info) != 0) return errno == ENOENT;
   return S_ISREG(info.st_mode) && ownedAndPrivate(info);
@@ -59,10 +69,10 @@ bool PasswordFile::trusted() const {
 
 TeacherPassword PasswordFile::read(bool* refused) const {
   if (refused != nullptr) *refused = false;
-  UniqueFd dir(::open(directory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat info;
   if (!dir.valid() || ::fstat(dir.get(), &info) != 0) return TeacherPassword();
-  UniqueFd file(::openat(dir.get(), kFileName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd file(::openat(dir.get(), name_.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   struct stat fileInfo;
   if (!file.valid() || ::fstat(file.get(), &fileInfo) != 0 || !S_ISREG(fileInfo.st_mode)) {
     return TeacherPassword();
@@ -80,11 +90,15 @@ TeacherPassword PasswordFile::read(bool* refused) const {
 }
 
 bool PasswordFile::store(const std::string& hash) const {
-  if (configHome_.empty() || configHome_[0] != '/' || !makeDirectories(directory())) return false;
-  UniqueFd dir(::open(directory().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!dir.valid() || ::fchmod(dir.get(), 0700) != 0) return false;
+  if (name_.empty() || (ownPlace_ && directory_[0] != '/')) return false;
+  if (!makeDirectories(directory_, ownPlace_ ? 0700 : 0755)) return false;
+  UniqueFd dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!dir.valid() || (ownPlace_ && ::fchmod(dir.get(), 0700) != 0)) return false;
+  struct stat old;
+  const bool exists = ::fstatat(dir.get(), name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && !S_ISREG(old.st_mode)) return false;
   ReplacementFile replacement;
-  return replacement.create(dir.get(), kFileName, nullptr, 0600) &&
+  return replacement.create(dir.get(), name_, exists ? &old : nullptr, 0600) &&
          replacement.write(hash + "\n") && replacement.sync() && replacement.replace();
 }
 
