@@ -4,12 +4,15 @@
 // An answer is one character: blanks and line ends before it are skipped, one
 // byte is taken, and the rest of the line stays for the next read. A text is
 // one word, which ends before the next blank, tab or line end. Both are empty
-// once the input has ended.
+// once the input has ended. A typed number is read by leadingDigits
+// (roster/field_rules.h).
 
 #include <cstdint>
 #include <istream>
 #include <optional>
 #include <string>
+
+#include "roster/field_rules.h"  // leadingDigits: a typed number
 
 namespace qingwu {
 
@@ -21,10 +24,5 @@ std::optional<std::string> readWord(std::istream& in);
 // line end left by the last answer, then the first character of the line the
 // user ends with Enter. Returns at once when the input has ended.
 void pause(std::istream& in);
-
-// A typed number: an optional sign, then the run of decimal digits that
-// follows; the rest is ignored. No digit there gives 0, and a value beyond
-// the 32-bit signed range is clamped to its nearer end.
-int32_t leadingDigits(const std::string& word);
 
 }  // namespace qingwu

@@ -1,6 +1,7 @@
 #include "commands/edit_student.h"
 
 #include "commands/answers.h"
+#include "commands/field_prompts.h"
 #include "commands/record_io.h"
 #include "commands/table_lines.h"
 
@@ -14,17 +15,17 @@ std::string editorQuestion() {
     question += ' ';
     question += static_cast<char>('1' + at);
     question += '.';
-    question += kFields[at].header;
+    question += kFieldPrompts[at].editorChoice;
   }
   return question;
 }
 
 // The field editor offers the fields as 1 to 5, in their order.
-const FieldInfo* fieldFor(std::optional<char> choice) {
+const FieldPrompts* fieldFor(std::optional<char> choice) {
   if (!choice || *choice < '1' || *choice >= static_cast<char>('1' + kFieldCount)) {
     return nullptr;
   }
-  return &kFields[static_cast<size_t>(*choice - '1')];
+  return &kFieldPrompts[static_cast<size_t>(*choice - '1')];
 }
 
 }  // namespace
@@ -35,12 +36,12 @@ void editStudent(Session& session, Student& record) {
   std::optional<char> answer = '0';
   while (answer == '0') {
     out << kSeparatorLine << editorQuestion();
-    const FieldInfo* edit = fieldFor(readChoice(in));
+    const FieldPrompts* edit = fieldFor(readChoice(in));
     out << kSeparatorLine;
     if (edit != nullptr) {
       out << edit->editorPrompt;
       if (std::optional<std::string> word = readWord(in)) {
-        if (edit->kind == FieldKind::kText) {
+        if (infoOf(edit->field).kind == FieldKind::kText) {
           session.list().set(&record, edit->field, *word);
         } else {
           session.list().set(&record, edit->field, leadingDigits(*word));

@@ -1,6 +1,7 @@
 #include "commands/record_io.h"
 
 #include "commands/answers.h"
+#include "commands/field_prompts.h"
 #include "commands/row_format.h"
 
 namespace qingwu {
@@ -18,7 +19,7 @@ std::istream& operator>>(std::istream& in, Student& record) {
     }
   }
   for (const FieldInfo& info : kFields) {
-    if (console != nullptr) *console << info.entryPrompt;
+    if (console != nullptr) *console << promptsOf(info.field).entryPrompt;
     std::optional<std::string> word = readWord(in);
     if (!word) continue;
     const auto at = static_cast<size_t>(info.field);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "commands/field_prompts.h"
+
 namespace qingwu {
 namespace {
 
@@ -32,7 +34,7 @@ size_t longestRow(const Student& record) {
   for (const FieldInfo& info : kFields) {
     const size_t value = info.kind == FieldKind::kText ? record.text(info.field).size()
                                                         : kLongestDecimal;
-    longest += std::max(value, info.width);
+    longest += std::max(value, promptsOf(info.field).width);
   }
   return longest;
 }
@@ -46,8 +48,9 @@ char* formatRowPrefix(char* out, int number) {
 
 char* formatRow(char* out, const Student& record) {
   for (const FieldInfo& info : kFields) {
-    out = info.kind == FieldKind::kText ? formatPadded(out, record.text(info.field), info.width)
-                                        : paddedNumber(out, record.number(info.field), info.width);
+    const size_t width = promptsOf(info.field).width;
+    out = info.kind == FieldKind::kText ? formatPadded(out, record.text(info.field), width)
+                                        : paddedNumber(out, record.number(info.field), width);
   }
   *out++ = '\n';
   return out;

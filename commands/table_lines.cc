@@ -1,5 +1,6 @@
 #include "commands/table_lines.h"
 
+#include "commands/field_prompts.h"
 #include "commands/row_format.h"
 
 namespace qingwu {
@@ -16,9 +17,9 @@ enum class HeadingWidths { kTable, kRecordRow };
 void writeHeadings(std::ostream& out, HeadingWidths widths) {
   char line[128];  // six headings of 12 bytes at most, in fields of 15 at most
   char* end = formatPadded(line, kRowNumberHeading, kRowNumberWidth);
-  for (const FieldInfo& info : kFields) {
-    end = formatPadded(end, info.heading,
-                       widths == HeadingWidths::kTable ? kTableHeadingWidth : info.width);
+  for (const FieldPrompts& prompts : kFieldPrompts) {
+    end = formatPadded(end, prompts.heading,
+                       widths == HeadingWidths::kTable ? kTableHeadingWidth : prompts.width);
   }
   *end++ = '\n';
   out.write(line, end - line);

@@ -38,36 +38,6 @@ char* writeText(char* out, std::string_view text) {
 
 }  // namespace
 
-bool parseNumberField(std::string_view field, int32_t* value) {
-  bool saved = false;
-  return parseNumberField(field, value, &saved);
-}
-
-bool parseNumberField(std::string_view field, int32_t* value, bool* saved) {
-  const char* p = field.data();
-  const char* end = p + field.size();
-  const bool negative = p != end && *p == '-';
-  const bool signed_ = p != end && (*p == '+' || *p == '-');
-  p += signed_;
-  if (p == end) return false;
-  // Leading zeros, as many as there are, change nothing but the form.
-  const char* zeros = p;
-  while (end - p > 1 && *p == '0') ++p;
-  if (end - p > 10) return false;
-  uint64_t magnitude = 0;
-  for (const char* digit = p; digit != end; ++digit) {
-    const unsigned digitValue = static_cast<unsigned char>(*digit) - unsigned{'0'};
-    if (digitValue > 9) return false;
-    magnitude = magnitude * 10 + digitValue;
-  }
-  constexpr uint64_t kLargest = uint64_t{1} << 31;  // of the most negative value
-  if (magnitude > kLargest || (!negative && magnitude == kLargest)) return false;
-  *value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
-                                         : static_cast<int64_t>(magnitude));
-  *saved = p == zeros && (!signed_ || (negative && magnitude != 0));
-  return true;
-}
-
 RosterParser::RosterParser(StudentList& list, Reading reading)
     : list_(list), reading_(reading), tail_(list.head()), sex_("男") {
   while (tail_->next() != nullptr) tail_ = tail_->next();

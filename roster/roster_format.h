@@ -12,23 +12,11 @@
 #include <string_view>
 
 #include "roster/decimal.h"
+#include "roster/field_rules.h"
 #include "roster/roster_status.h"
 #include "roster/student_list.h"
 
 namespace qingwu {
-
-constexpr bool isBlankByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// A field longer than this is a format fault: no record of the program has
-// one, and a damaged file (one giant field, a sparse file of zeros) then
-// fails at once instead of filling the memory.
-inline constexpr size_t kLongestField = 4096;
-
-// A number field: an optional sign and one or more ASCII digits, whose value
-// lies in the 32-bit signed range. `saved` tells whether a save writes the
-// value so: no plus sign, no leading zero, no minus zero.
-bool parseNumberField(std::string_view field, int32_t* value);
-bool parseNumberField(std::string_view field, int32_t* value, bool* saved);
 
 // Where blanks stand in the roster text, and so which blanks a save writes
 // there (savedGap).

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "roster/fields.h"
+#include "roster/field_rules.h"
 
 namespace qingwu {
 

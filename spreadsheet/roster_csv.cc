@@ -1,6 +1,7 @@
 #include "spreadsheet/roster_csv.h"
 
 #include "roster/decimal.h"
+#include "spreadsheet/field_names.h"
 #include "spreadsheet/csv_field.h"
 #include "spreadsheet/spreadsheet_text.h"
 
@@ -26,7 +27,7 @@ std::string headerRow() {
   std::string header;
   for (const FieldInfo& info : kFields) {
     if (!header.empty()) header += ',';
-    header += info.header;
+    header += headerOf(info.field);
   }
   return header + "\r\n";
 }

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "roster/roster_format.h"
-#include "spreadsheet/calendar.h"
 #include "spreadsheet/csv_field.h"
 #include "spreadsheet/csv_rows.h"
+#include "spreadsheet/field_names.h"
 #include "spreadsheet/spreadsheet_text.h"
 #include "spreadsheet/workbook_cells.h"
 
@@ -57,75 +57,6 @@ std::string_view trimmed(std::string_view cell) {
   while (!cell.empty() && isBlankByte(cell.back())) cell.remove_suffix(1);
   return cell;
 }
-
-// A header cell or a field's name as they are compared: GBK without blanks
-// (the full-width one too) and with ASCII letters in lower case.
-std::string comparable(std::string_view gbk) {
-  std::string out;
-  for (size_t at = 0; at < gbk.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(gbk[at]);
-    if (byte >= 0x81 && at + 1 < gbk.size()) {
-      if (!(byte == 0xA1 && static_cast<unsigned char>(gbk[at + 1]) == 0xA1)) {
-        out += gbk.substr(at, 2);
-      }
-      ++at;
-      continue;
-    }
-    if (!isBlankByte(gbk[at])) out += static_cast<char>(std::tolower(byte));
-  }
-  return out;
-}
-
-}  // namespace
-
-std::optional<Field> fieldNamed(std::string_view gbkCell) {
-  const std::string cell = comparable(gbkCell);
-  if (cell.empty()) return std::nullopt;
-  for (const FieldInfo& info : kFields) {
-    if (cell == comparable(info.header)) return info.field;
-    for (const char* name : info.otherNames) {
-      if (name != nullptr && cell == comparable(name)) return info.field;
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<int32_t> dateAsNumber(std::string_view gbk) {
-  // 2005-9-17, 2005/9/17, 2005.9.17 or 2005年9月17日 (GBK), each part digits.
-  int parts[3] = {};
-  size_t at = 0;
-  auto digits = [&](int* value, size_t most) {
-    const size_t start = at;
-    *value = 0;
-    while (at < gbk.size() && at - start < most && std::isdigit(static_cast<unsigned char>(gbk[at]))) {
-      *value = *value * 10 + (gbk[at++] - '0');
-    }
-    return at > start;
-  };
-  auto literal = [&](std::string_view what) {
-    if (gbk.substr(at, what.size()) != what) return false;
-    at += what.size();
-    return true;
-  };
-  if (!digits(&parts[0], 4) || at != 4) return std::nullopt;
-  std::string_view separator;
-  for (std::string_view candidate : {"-", "/", ".", "年"}) {
-    if (gbk.substr(at, candidate.size()) == candidate) separator = candidate;
-  }
-  if (separator.empty()) return std::nullopt;
-  const bool chinese = separator == "年";
-  at += separator.size();
-  if (!digits(&parts[1], 2) || !literal(chinese ? "月" : separator) || !digits(&parts[2], 2)) {
-    return std::nullopt;
-  }
-  if (chinese && !literal("日")) return std::nullopt;
-  if (at != gbk.size()) return std::nullopt;
-  const int year = parts[0], month = parts[1], day = parts[2];
-  if (!isRealDate(year, month, day)) return std::nullopt;
-  return year * 10000 + month * 100 + day;
-}
-
-namespace {
 
 // The field a cell (in the file's encoding) names, if any.
 Column fieldNamedBy(std::string_view cell, SpreadsheetText& text) {
@@ -251,7 +182,7 @@ class Importer : public CsvCells {
     fieldOfColumn_ = std::move(named);
     for (const FieldInfo& info : kFields) {
       if (!found[indexOf(info.field)]) {
-        report(row, std::string("表头缺少“") + info.header + "”一栏");
+        report(row, std::string("表头缺少“") + headerOf(info.field) + "”一栏");
         headerIncomplete_ = true;
       }
     }
@@ -263,7 +194,7 @@ class Importer : public CsvCells {
     for (const FieldInfo& info : kFields) {
       const Cell cell = cells_[indexOf(info.field)];
       if (cell != Cell::kGood) {
-        report(row, std::string(info.header) + reasonText(cell));
+        report(row, std::string(headerOf(info.field)) + reasonText(cell));
         return;
       }
     }

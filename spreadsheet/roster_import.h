@@ -2,7 +2,7 @@
 // Records from a spreadsheet: CSV or tab-separated text, in UTF-8 or GBK.
 //
 // The header is the first of the first ten non-empty rows in which at least
-// three cells name fields (fields.h: their names and other names, without
+// three cells name fields (field_names.h: their names and other names, without
 // blanks and case); the rows above it are skipped, the columns are matched
 // by name and others are ignored. Without one the first five columns are
 // taken in order. A birth date may also be typed as a date. Blanks around a cell are dropped, and empty rows are
@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "roster/fields.h"
+#include "roster/field_rules.h"
 #include "roster/student_list.h"
 #include "spreadsheet/spreadsheet_text.h"
 
@@ -41,14 +41,6 @@ struct ImportedRecords {
   uint64_t badRowCount = 0;
   bool unreadable = false;  // neither text nor a workbook that can be read
 };
-
-// The field a header cell (GBK) names: a field's name or one of its other
-// names, compared without blanks and case.
-std::optional<Field> fieldNamed(std::string_view gbkCell);
-
-// A birth date as people type it (2005-9-17, 2005/9/17, 2005.9.17,
-// 2005年9月17日; GBK), when it is a real date: 20050917.
-std::optional<int32_t> dateAsNumber(std::string_view gbk);
 
 // Reads the spreadsheet file's `bytes`: CSV or tab-separated text, or the
 // first sheet of an .xlsx, .ods or .xls workbook (told by the content). The

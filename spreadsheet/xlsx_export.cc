@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "charset/charset_converter.h"
-#include "roster/fields.h"
-#include "spreadsheet/calendar.h"
+#include "roster/field_rules.h"
+#include "spreadsheet/field_names.h"
 
 namespace qingwu {
 namespace {
@@ -89,7 +89,7 @@ ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
   CharsetConverter toUtf8("UTF-8", "GBK", kUtf8ReplacementCharacter);
   double widths[kFieldCount] = {};
   for (size_t column = 0; column < kFieldCount; ++column) {
-    const std::string header = toUtf8.convertAll(kFields[column].header);
+    const std::string header = toUtf8.convertAll(kFieldNames[column].header);
     worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column), header.c_str(), bold);
     widths[column] = widthOf(header);
   }

@@ -2,37 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <sstream>
 
 namespace qingwu {
 namespace {
-
-struct DigitsCase {
-  const char* word;
-  int32_t value;
-};
-
-std::ostream& operator<<(std::ostream& out, const DigitsCase& c) {
-  return out << "gives " << c.value;
-}
-
-class LeadingDigits : public testing::TestWithParam<DigitsCase> {};
-
-TEST_P(LeadingDigits, TakesTheSignAndTheDigitsThatStartTheWord) {
-  EXPECT_EQ(leadingDigits(GetParam().word), GetParam().value) << GetParam().word;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Words, LeadingDigits,
-    testing::Values(DigitsCase{"305", 305}, DigitsCase{"0012", 12}, DigitsCase{"12ab", 12},
-                    DigitsCase{"abc", 0}, DigitsCase{"-7", -7}, DigitsCase{"+7", 7},
-                    DigitsCase{"-", 0}, DigitsCase{"+", 0}, DigitsCase{"+-3", 0},
-                    DigitsCase{"x12", 0}, DigitsCase{"0x1A", 0}, DigitsCase{"张三", 0},
-                    DigitsCase{"99999999999", INT32_MAX},
-                    DigitsCase{"2147483648", INT32_MAX},
-                    DigitsCase{"-2147483648", INT32_MIN},
-                    DigitsCase{"-99999999999999999999999", INT32_MIN}));
 
 TEST(Answers, ChoiceTakesOneByteAndLeavesTheRestOfTheLine) {
   std::istringstream in("\n  \t12 x\n");

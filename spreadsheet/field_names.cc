@@ -1,0 +1,41 @@
+#include "spreadsheet/field_names.h"
+
+#include <cctype>
+#include <string>
+
+namespace qingwu {
+namespace {
+
+// A header cell or a field's name as they are compared: GBK without blanks
+// (the full-width one too) and with ASCII letters in lower case.
+std::string comparable(std::string_view gbk) {
+  std::string out;
+  for (size_t at = 0; at < gbk.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(gbk[at]);
+    if (byte >= 0x81 && at + 1 < gbk.size()) {
+      if (!(byte == 0xA1 && static_cast<unsigned char>(gbk[at + 1]) == 0xA1)) {
+        out += gbk.substr(at, 2);
+      }
+      ++at;
+      continue;
+    }
+    if (!isBlankByte(gbk[at])) out += static_cast<char>(std::tolower(byte));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<Field> fieldNamed(std::string_view gbkCell) {
+  const std::string cell = comparable(gbkCell);
+  if (cell.empty()) return std::nullopt;
+  for (const FieldNames& names : kFieldNames) {
+    if (cell == comparable(names.header)) return names.field;
+    for (const char* name : names.otherNames) {
+      if (name != nullptr && cell == comparable(name)) return names.field;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace qingwu
