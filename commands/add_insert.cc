@@ -2,6 +2,7 @@
 
 #include "commands/answers.h"
 #include "commands/display.h"
+#include "commands/guidance.h"
 #include "commands/record_io.h"
 #include "commands/table_lines.h"
 
@@ -43,6 +44,7 @@ void insert(Session& session, InsertMode mode) {
   std::optional<char> answer = '0';
   if (mode == InsertMode::kAskToClear) {
     out << "是否清空原来数据 0.是的\t1.否，增加信息\t\t3.返回 ";
+    hint(out, session.guidance(), "（按 0 清空后输入新记录，按 1 在原有记录前增加，按其他键返回）");
     answer = readChoice(in);
     if (answer == '1') {
       if (session.load()) insert(session, InsertMode::kInFront);
@@ -62,7 +64,9 @@ void insert(Session& session, InsertMode mode) {
     } else {
       session.list().linkAfter(session.list().head(), std::move(record));
     }
-    out << "请问是要继续么？（0.是\t\t1.否） " << '\n';
+    out << "请问是要继续么？（0.是\t\t1.否） ";
+    hint(out, session.guidance(), "（按 0 再输入一条，按其他键结束）");
+    out << '\n';
     answer = readChoice(in);
     out << kHyphenLine;
   }

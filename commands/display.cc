@@ -1,14 +1,12 @@
 #include "commands/display.h"
 
-#include "commands/answers.h"
-#include "commands/table_lines.h"
+#include "commands/table_pager.h"
 
 namespace qingwu {
 
 void display(Session& session, DisplayMode mode) {
   if (mode == DisplayMode::kLoadFirst && !session.load()) return;
-  writeTable(session.out(), session.list());
-  pause(session.in());
+  showTable(session.console(), session.list(), session.guidance());
   session.save();
 }
 

@@ -2,6 +2,7 @@
 
 #include "commands/answers.h"
 #include "commands/field_prompts.h"
+#include "commands/guidance.h"
 #include "commands/record_io.h"
 #include "commands/table_lines.h"
 
@@ -51,6 +52,7 @@ void editStudent(Session& session, Student& record) {
       out << "笨蛋，输错啦\n";
     }
     out << record << kSeparatorLine << "是否继续修改其他选项 0.继续 1.不了";
+    hint(out, session.guidance(), "（按 0 继续修改，按其他键结束）");
     answer = readChoice(in);
   }
 }

@@ -37,7 +37,7 @@ void showOwnRecord(Session& session, const std::optional<std::string>& name,
     session.console().clearScreen();
     writeCard(session.out(), *record);
   }
-  pause(session.in());
+  pause(session.in(), session.out(), session.guidance());
 }
 
 }  // namespace qingwu

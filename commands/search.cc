@@ -2,6 +2,7 @@
 
 #include "commands/answers.h"
 #include "commands/edit_student.h"
+#include "commands/guidance.h"
 #include "commands/record_io.h"
 #include "commands/table_lines.h"
 
@@ -13,12 +14,14 @@ bool askAbout(Session& session, SearchMode mode, Student* predecessor,
               Student& record) {
   if (mode == SearchMode::kDelete) {
     session.out() << "是否删除这条数据 0.是 1.否";
+    hint(session.out(), session.guidance(), "（按 0 删除，按其他键保留）");
     if (readChoice(session.in()) != '0') return false;
     session.list().deleteAfter(predecessor);
     return true;
   }
   if (mode == SearchMode::kModify) {
     session.out() << "是否修该这条数据\t0.是\t\t1.否";
+    hint(session.out(), session.guidance(), "（按 0 修改，按其他键跳过）");
     if (readChoice(session.in()) == '0') editStudent(session, record);
   }
   return false;
@@ -78,6 +81,7 @@ void search(Session& session, SearchMode mode) {
       session.out() << "选择错误！！！";
     }
     session.out() << "是否继续查找 0.继续 1.放弃  ";
+    hint(session.out(), session.guidance(), "（按 0 继续查找，按其他键结束）");
     answer = readChoice(session.in());
   }
   session.save();

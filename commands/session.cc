@@ -27,7 +27,8 @@ class ConsoleWaiter : public LockWaiter {
 
 }  // namespace
 
-Session::Session(Console& console, RosterFile& roster) : console_(console), roster_(roster) {
+Session::Session(Console& console, RosterFile& roster, Guidance guidance)
+    : console_(console), roster_(roster), guidance_(guidance) {
   check(roster_.ensureExists());
 }
 
@@ -66,7 +67,7 @@ bool Session::check(const RosterStatus& status) {
   if (status.kind == RosterStatus::kChangedElsewhere) {
     // The command's changes are dropped; the roster as it now is stays,
     // and the teacher can do the change again at once.
-    pause(in());
+    pause(in(), out(), guidance_);
     outcome_ = Outcome::kBackToMenu;
   } else {
     outcome_ = Outcome::kRosterFailed;

@@ -5,6 +5,7 @@
 #include <istream>
 #include <ostream>
 
+#include "commands/guidance.h"
 #include "console/console.h"
 #include "roster/roster_file.h"
 #include "roster/roster_lock.h"
@@ -24,8 +25,9 @@ class Session {
 
   // Creates the roster file when it is missing (stopped() tells whether that
   // went wrong); the list stays empty.
+  // `guidance` is what the dialogs on this session are guided by.
   // REQUIRES: `roster` outlives the session.
-  Session(Console& console, RosterFile& roster);
+  Session(Console& console, RosterFile& roster, Guidance guidance = {});
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -33,6 +35,7 @@ class Session {
   Console& console() { return console_; }
   std::istream& in() { return console_.in(); }
   std::ostream& out() { return console_.out(); }
+  const Guidance& guidance() const { return guidance_; }
 
   // Takes the roster for a teacher command, until the session ends. While
   // another session holds it, says so once and waits; at a terminal Enter
@@ -60,6 +63,7 @@ class Session {
 
   Console& console_;
   RosterFile& roster_;
+  Guidance guidance_;
   RosterLock lock_;
   StudentList list_;
   Outcome outcome_ = Outcome::kGoingOn;

@@ -29,6 +29,8 @@ void Console::clearScreen() {
   }
 }
 
+int Console::screenRows() const { return terminal_ != nullptr ? terminal_->outputRows() : 0; }
+
 void Console::setIdleLimit(int seconds) {
   if (terminal_ == nullptr) return;
   idleMilliseconds_ = seconds * 1000;

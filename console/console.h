@@ -35,6 +35,10 @@ class Console {
   // The next output starts at the top of an empty screen.
   void clearScreen();
 
+  // The rows of the terminal's screen as it is now; 0 for plain streams or
+  // an output that is no terminal (nothing is paged then).
+  int screenRows() const;
+
   // One word, or the rest of the line (its line end taken too), read without
   // echo at a terminal; what was typed there before the prompt is dropped.
   Secret readHiddenWord();

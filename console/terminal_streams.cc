@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@ std::unique_ptr<CharsetConverter> converterIf(bool wanted, const char* to,
 
 TerminalStreams::TerminalStreams(int inputFd, int outputFd, int errorFd)
     : inputFd_(inputFd),
+      outputFd_(outputFd),
       inputIsTerminal_(::isatty(inputFd) == 1),
       outputIsTerminal_(::isatty(outputFd) == 1),
       toTerminal_(converterIf(localeIsUtf8(), "UTF-8", "GBK")),
@@ -44,6 +46,12 @@ TerminalStreams::TerminalStreams(int inputFd, int outputFd, int errorFd)
 TerminalStreams::~TerminalStreams() {
   out_.flush();
   err_.flush();
+}
+
+int TerminalStreams::outputRows() const {
+  struct winsize size = {};
+  if (!outputIsTerminal_ || ::ioctl(outputFd_, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_row;
 }
 
 void TerminalStreams::writeControl(std::string_view control) { outBuf_.writeControl(control); }

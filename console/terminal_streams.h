@@ -34,6 +34,10 @@ class TerminalStreams {
   bool inputIsTerminal() const { return inputIsTerminal_; }
   bool outputIsTerminal() const { return outputIsTerminal_; }
 
+  // How many rows the output terminal shows now, or 0 when the output is no
+  // terminal or does not say.
+  int outputRows() const;
+
   // Writes one of the program's escape sequences to the output.
   void writeControl(std::string_view control);
 
@@ -71,6 +75,7 @@ class TerminalStreams {
 
  private:
   int inputFd_;
+  int outputFd_;
   bool inputIsTerminal_;
   bool outputIsTerminal_;
   std::unique_ptr<CharsetConverter> toTerminal_;

@@ -18,6 +18,10 @@ ls /usr/include/liborcus-*/orcus/orcus_xlsx.hpp >/dev/null 2>&1 || missing+=(lib
 build_missing=${#missing[@]}
 if [ "$need" = test ]; then
   command -v tmux >/dev/null || missing+=(tmux)
+  # A GBK terminal for the guided tests: luit between tmux and the program,
+  # and the zh_CN locale's sources for localedef.
+  command -v luit >/dev/null || missing+=(x11-utils)
+  [ -f /usr/share/i18n/locales/zh_CN ] || missing+=(locales)
   command -v valgrind >/dev/null || missing+=(valgrind)
   command -v man >/dev/null || missing+=(man-db)
   command -v strace >/dev/null || missing+=(strace)

@@ -19,11 +19,15 @@ constexpr const char* kBanner =
     "\t\t★                  ★\n"
     "\t\t▇▇▇▇▇▇▇▇▇▇▇\n";
 
+// Guided, before anything is set up: how a teacher's password comes to be.
+constexpr const char* kFirstRunHint =
+    "还没有设置教师密码：退出后在终端里运行 qingwu --set-password 设置，再选 1 登录\n";
+
 // The road in is closed until a password is set: the login says so instead
 // of asking for a password that nothing could match.
-void sayTheLoginIsClosed(Console& console) {
+void sayTheLoginIsClosed(Console& console, const Guidance& guidance) {
   console.out() << "教师登录尚未开放：请先运行 qingwu --set-password 设置教师密码\n";
-  pause(console.in());
+  pause(console.in(), console.out(), guidance);
 }
 
 // A typed word that is not exactly what was typed (a character with no GBK
@@ -40,20 +44,22 @@ bool teacherPasswordTyped(Console& console, const TeacherPassword& password,
 
 // A roster failure ends the program, but a classroom terminal shows the
 // login screen again once the message has been read.
-LoginOutcome afterRosterFailure(Console& console, LoginRoad road) {
+LoginOutcome afterRosterFailure(Console& console, LoginRoad road, const Guidance& guidance) {
   if (road == LoginRoad::kOrdinary) return LoginOutcome::kRosterFailed;
-  pause(console.in());
+  pause(console.in(), console.out(), guidance);
   return LoginOutcome::kShowAgain;
 }
 
 }  // namespace
 
 LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
-                         RosterFile& roster, LoginRoad road) {
+                         RosterFile& roster, LoginRoad road, const Guidance& guidance) {
   // Input that paused too long ended the last dialog as if it had ended.
   console.resumeAfterIdle();
   console.clearScreen();
-  console.out() << kBanner << "请选择:";
+  console.out() << kBanner;
+  if (guidance.on && !passwords.current().configured()) console.out() << kFirstRunHint;
+  console.out() << "请选择:";
   std::optional<char> choice = console.withoutIdleLimit([&] { return readChoice(console.in()); });
   if (!choice) return LoginOutcome::kQuit;
   switch (*choice) {
@@ -67,15 +73,17 @@ LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
     case '1': {
       TeacherPassword password = passwords.current();
       if (!password.configured()) {
-        sayTheLoginIsClosed(console);
+        sayTheLoginIsClosed(console, guidance);
       } else if (teacherPasswordTyped(console, password, "请输入密码：") &&
-                 !teacherMenu(console, roster)) {
-        return afterRosterFailure(console, road);
+                 !teacherMenu(console, roster, guidance)) {
+        return afterRosterFailure(console, road, guidance);
       }
       break;
     }
     case '2':
-      if (!studentLogin(console, roster)) return afterRosterFailure(console, road);
+      if (!studentLogin(console, roster, {guidance.on, console.screenRows()})) {
+        return afterRosterFailure(console, road, guidance);
+      }
       break;
     default:
       break;
@@ -84,10 +92,10 @@ LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
 }
 
 int runLoginLoop(Console& console, const PasswordSource& passwords, RosterFile& roster,
-                 LoginRoad road) {
+                 LoginRoad road, const Guidance& guidance) {
   LoginOutcome outcome;
   do {
-    outcome = loginScreen(console, passwords, roster, road);
+    outcome = loginScreen(console, passwords, roster, road, guidance);
   } while (outcome == LoginOutcome::kShowAgain);
   console.out().flush();
   return outcome == LoginOutcome::kRosterFailed ? 1 : 0;

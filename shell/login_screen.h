@@ -1,6 +1,7 @@
 #pragma once
 // The way into the program: the login banner and its three choices.
 
+#include "commands/guidance.h"
 #include "console/console.h"
 #include "roster/roster_file.h"
 #include "shell/password_source.h"
@@ -17,13 +18,17 @@ enum class LoginRoad { kOrdinary, kKiosk };
 // One pass of the login screen: 1 asks for the teacher's password and runs
 // the teacher menu (or says that no password is set yet), 2 runs the student
 // lookup, 0 or the end of the input quits (in the kiosk, 0 asks for the
-// teacher's password first), and anything else returns at once.
+// teacher's password first), and anything else returns at once. Guided,
+// the screen says how to set a password while none is set, and the roads
+// in are guided too.
 LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
-                         RosterFile& roster, LoginRoad road = LoginRoad::kOrdinary);
+                         RosterFile& roster, LoginRoad road = LoginRoad::kOrdinary,
+                         const Guidance& guidance = {});
 
 // Shows the login screen until the user quits; returns the exit status: 0,
 // or 1 after a roster failure.
 int runLoginLoop(Console& console, const PasswordSource& passwords,
-                 RosterFile& roster, LoginRoad road = LoginRoad::kOrdinary);
+                 RosterFile& roster, LoginRoad road = LoginRoad::kOrdinary,
+                 const Guidance& guidance = {});
 
 }  // namespace qingwu

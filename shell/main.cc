@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "console/console.h"
@@ -44,6 +44,14 @@ qingwu::PasswordSource teacherPasswords(qingwu::TerminalStreams& streams,
       [&streams](const std::string& path) { sayPasswordFileRefused(streams, path); });
 }
 
+// --guided, or QINGWU_GUIDED=1 in the environment.
+qingwu::Guidance guidanceOf(const qingwu::Options& options) {
+  const char* setting = std::getenv(qingwu::kGuidedVariable);
+  qingwu::Guidance guidance;
+  guidance.on = options.guided || (setting != nullptr && std::strcmp(setting, "1") == 0);
+  return guidance;
+}
+
 // Why a directory could not be entered, in the program's words.
 std::string whyNotEntered(int error) {
   switch (error) {
@@ -72,7 +80,8 @@ int runInteractive(qingwu::TerminalStreams& streams, const qingwu::Options& opti
   qingwu::Console console(streams);
   qingwu::PasswordSource passwords = teacherPasswords(streams, options);
   qingwu::RosterFile roster(qingwu::kRosterFileName);
-  return qingwu::runLoginLoop(console, passwords, roster);
+  return qingwu::runLoginLoop(console, passwords, roster, qingwu::LoginRoad::kOrdinary,
+                              guidanceOf(options));
 }
 
 // The program left in front of a class: the keyboard cannot end it, only
@@ -93,7 +102,9 @@ int runKiosk(qingwu::TerminalStreams& streams, const qingwu::Options& options) {
   console.eraseScrollbackOnClear();
   console.setIdleLimit(options.idleSeconds);
   qingwu::RosterFile roster(qingwu::kRosterFileName);
-  const int status = qingwu::runLoginLoop(console, passwords, roster, qingwu::LoginRoad::kKiosk);
+  const int status =
+      qingwu::runLoginLoop(console, passwords, roster, qingwu::LoginRoad::kKiosk,
+                           guidanceOf(options));
   streams.out().flush();
   return status;
 }

@@ -11,7 +11,7 @@ namespace {
 
 enum LongOnly {
   kSetPassword = 256, kImport, kReplace, kDryRun, kEncoding, kExport, kKiosk, kIdle,
-  kPasswordFile
+  kPasswordFile, kGuided
 };
 
 // The longest idle limit: a day, which a poll's milliseconds hold easily.
@@ -30,6 +30,7 @@ constexpr struct option kLongOptions[] = {
     {"idle", required_argument, nullptr, kIdle},
     {"directory", required_argument, nullptr, 'C'},
     {"password-file", required_argument, nullptr, kPasswordFile},
+    {"guided", no_argument, nullptr, kGuided},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -92,6 +93,7 @@ std::optional<Options> parseOptions(int argc, char** argv, OptionError* error) {
       }
       case kExport: taken = pick(&options, Options::Task::kExport); break;
       case kKiosk: taken = pick(&options, Options::Task::kKiosk); break;
+      case kGuided: options.guided = true; break;
       case kIdle:
         idle = true;
         if (!readIdleSeconds(::optarg, &options.idleSeconds)) {
@@ -151,6 +153,12 @@ std::optional<Options> parseOptions(int argc, char** argv, OptionError* error) {
     *wrong = "--password-file";
     return std::nullopt;
   }
+  // The hints are for the login screen's roads, in the kiosk too.
+  if (options.guided && options.task != Options::Task::kInteractive &&
+      options.task != Options::Task::kKiosk) {
+    *wrong = "--guided";
+    return std::nullopt;
+  }
   if (help) options.task = Options::Task::kHelp;
   else if (version) options.task = Options::Task::kVersion;
   return options;
@@ -178,6 +186,9 @@ void writeUsage(std::ostream& out) {
          "                         教室终端：键盘不能结束程序，0 要教师密码才退出；\n"
          "                         无人按键 秒数（默认 120）后回到登录界面，清屏时连\n"
          "                         回滚的内容一起清除\n"
+         "      --guided           给第一次用的教师：每处等待都说按什么键，长表格分页，\n"
+         "                         按姓名或学号的一部分查找，输入当场检查，菜单 8 导入\n"
+         "                         名单、9 导出名单（也可以设 QINGWU_GUIDED=1）\n"
          "导入和导出不要密码：能在 shell 中改写名册文件的人都能用。\n"
          "\n"
          "文件：\n"

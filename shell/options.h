@@ -28,6 +28,7 @@ struct Options {
   std::vector<std::string> directories;
   // --password-file FILE: the hash file in place of the user's own.
   std::optional<std::string> passwordFile;
+  bool guided = false;  // --guided: the interactive program with its hints
 };
 
 // What is wrong with a command line: an argument that is no option here, or
@@ -37,6 +38,9 @@ struct OptionError {
   Kind kind = Kind::kUnknown;
   std::string argument;  // as typed
 };
+
+// The environment's word for --guided: QINGWU_GUIDED=1.
+inline constexpr const char* kGuidedVariable = "QINGWU_GUIDED";
 
 // Reads `argv`. On a wrong command line returns nothing and says why.
 std::optional<Options> parseOptions(int argc, char** argv, OptionError* error);

@@ -6,8 +6,8 @@
 
 namespace qingwu {
 
-bool studentLogin(Console& console, RosterFile& roster) {
-  Session session(console, roster);
+bool studentLogin(Console& console, RosterFile& roster, const Guidance& guidance) {
+  Session session(console, roster, guidance);
   if (session.stopped()) return false;
   console.out() << "\n\n请输入学号：";
   std::optional<std::string> numberText = readWord(console.in());

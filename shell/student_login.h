@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/guidance.h"
 #include "console/console.h"
 #include "roster/roster_file.h"
 
@@ -7,6 +8,6 @@ namespace qingwu {
 
 // A student types a number and a name and sees the matching record. False
 // when the roster could not be read (which was said).
-bool studentLogin(Console& console, RosterFile& roster);
+bool studentLogin(Console& console, RosterFile& roster, const Guidance& guidance = {});
 
 }  // namespace qingwu

@@ -3,6 +3,7 @@
 #include "commands/add_insert.h"
 #include "commands/answers.h"
 #include "commands/display.h"
+#include "commands/guidance.h"
 #include "commands/roster_messages.h"
 #include "commands/save_file.h"
 #include "commands/search.h"
@@ -60,7 +61,7 @@ const MenuEntry* entryFor(char key) {
 void runCommand(Session& session, const MenuEntry& entry) {
   if (entry.changes && !session.rosterWritable()) {
     writeRosterReadOnly(session.out());
-    pause(session.in());
+    pause(session.in(), session.out(), session.guidance());
     return;
   }
   entry.run(session);
@@ -69,11 +70,11 @@ void runCommand(Session& session, const MenuEntry& entry) {
 
 }  // namespace
 
-bool teacherMenu(Console& console, RosterFile& roster) {
+bool teacherMenu(Console& console, RosterFile& roster, const Guidance& guidance) {
   for (;;) {
     console.clearScreen();
     showMenu(console.out());
-    Session session(console, roster);
+    Session session(console, roster, {guidance.on, console.screenRows()});
     if (session.stopped()) return false;
     std::optional<char> choice = readChoice(console.in());
     console.clearScreen();

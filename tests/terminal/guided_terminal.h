@@ -1,0 +1,92 @@
+#pragma once
+// Guided mode at a terminal of 80 columns and 32 rows, in a UTF-8 locale or
+// in a GBK one. The GBK terminal is the pane seen through luit, which turns
+// the program's GBK into the pane's UTF-8 and the keys back; its locale is
+// compiled once per run with localedef into a directory of the tests' own.
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "terminal/terminal_fixture.h"
+
+namespace qingwu::test {
+
+enum class TerminalCharset { kUtf8, kGbk };
+
+inline std::string charsetName(const testing::TestParamInfo<TerminalCharset>& info) {
+  return info.param == TerminalCharset::kUtf8 ? "Utf8" : "Gbk";
+}
+
+// A compiled zh_CN.GBK, or an empty path when it could not be made.
+inline const std::string& gbkLocaleDirectory() {
+  static WorkDir* directory = new WorkDir;  // kept for the whole run
+  static const std::string made = [] {
+    const std::string command = "localedef -i zh_CN -f GBK '" + directory->path() +
+                                "/zh_CN.GBK' >/dev/null 2>&1";
+    std::system(command.c_str());
+    std::ifstream probe(directory->path() + "/zh_CN.GBK/LC_CTYPE");
+    return probe ? directory->path() : std::string();
+  }();
+  return made;
+}
+
+class GuidedTerminal : public Terminal, public testing::WithParamInterface<TerminalCharset> {
+ protected:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 32;
+
+  void SetUp() override {
+    if (GetParam() == TerminalCharset::kGbk) {
+      if (std::system("command -v luit >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "luit is not installed: no GBK terminal";
+      }
+      if (gbkLocaleDirectory().empty()) GTEST_SKIP() << "localedef could not make zh_CN.GBK";
+    }
+    Terminal::SetUp();
+  }
+
+  std::pair<int, int> size() const override { return {kColumns, kRows}; }
+
+  // The program in guided mode (`args` after --guided), in the locale of
+  // the test's charset, and the wait for `first`.
+  void startGuided(const std::string& settings = "QINGWU_TEACHER_PASSWORD=123456",
+                   const std::string& args = "", const std::string& first = "请选择:") {
+    std::ofstream script(dir_.path() + "/run.sh");
+    script << "echo $$ > pid.txt\nHOME=" << dir_.path() << " " << settings;
+    if (GetParam() == TerminalCharset::kUtf8) {
+      script << " LC_ALL=C.UTF-8 exec " << QINGWU_BINARY;
+    } else {
+      script << " LOCPATH=" << gbkLocaleDirectory() << " LC_ALL=zh_CN.GBK exec luit -encoding GBK -- "
+             << QINGWU_BINARY;
+    }
+    script << " --guided " << args << "\n";
+    script.close();
+    tmux_->type("sh run.sh; echo \"status=$?\"");
+    tmux_->press("Enter");
+    ASSERT_TRUE(tmux_->waitFor(first)) << tmux_->screen();
+  }
+
+  // Every row of the screen fits in its 80 columns (tmux would wrap it).
+  void expectNoRowWider() {
+    for (const std::string& row : rows()) {
+      std::setlocale(LC_CTYPE, "C.UTF-8");
+      std::wstring wide(row.size() + 1, L'\0');
+      const size_t n = std::mbstowcs(wide.data(), row.c_str(), wide.size());
+      EXPECT_LE(::wcswidth(wide.c_str(), n), kColumns) << row;
+    }
+  }
+};
+
+// A roster of `count` records, 学生1 with number 1001 and so on, in GBK.
+inline std::string numberedRoster(int count) {
+  std::string roster;
+  for (int i = 1; i <= count; ++i) {
+    roster += gbk("学生" + std::to_string(i) + "\t" + std::to_string(1000 + i) + "\t男\t" +
+                  std::to_string(i) + "\t20080101\n\n");
+  }
+  return roster;
+}
+
+}  // namespace qingwu::test
