@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "files/extended_attributes.h"
 #include "files/file_io.h"
 
 namespace qingwu {
@@ -86,10 +87,18 @@ bool ReplacementFile::create(int directory, const std::string& name, const struc
   if (old == nullptr) return ::fchmod(file_.get(), mode) == 0;
   // The old owner where the user may give it away, else the group alone:
   // neither is a fault. The permission bits are kept always, and last,
-  // because a change of owner clears the set-id bits.
+  // because a change of owner clears the set-id bits, and the ACL copied
+  // may carry bits for others that another user's file does not pass on.
   if (::fchown(file_.get(), old->st_uid, old->st_gid) != 0) {
     int ignored = ::fchown(file_.get(), static_cast<uid_t>(-1), old->st_gid);
     (void)ignored;
+  }
+  if (attributesOf_ >= 0 && !copyExtendedAttributes(attributesOf_, file_.get())) {
+    const int error = errno;
+    ::unlinkat(directory, temporary_.c_str(), 0);
+    file_ = UniqueFd();
+    errno = error;
+    return false;
   }
   mode_t bits = old->st_mode & 07777;
   if (old->st_uid != ::geteuid()) {

@@ -27,13 +27,21 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
+  // Before create(): the file it replaces is open as `old`, whose extended
+  // attributes the new file is to carry too (its POSIX ACL among them).
+  void keepAttributesOf(int old) { attributesOf_ = old; }
+
   // Creates the temporary file, open for reading and writing, in the open
   // `directory` beside `name`. It takes the owner (where the user may give
   // it away), the group and the permission bits of `old`, the file it is to
   // replace, or `mode` when `old` is null. From another user's file it takes
-  // no set-id, sticky or execute bit and no write right for others.
+  // no set-id, sticky or execute bit and no write right for others. With
+  // keepAttributesOf(), it gets exactly that file's access ACL (none where
+  // that file has none, whatever the directory's default ACL) and all its
+  // other extended attributes that the user can see.
   // Returns false with errno set; EACCES or EPERM mean that the directory
-  // takes no new file.
+  // takes no new file, or that the new file cannot carry an attribute of
+  // the old one: either way the old file is to be rewritten where it is.
   bool create(int directory, const std::string& name, const struct stat* old,
               mode_t mode = newFileMode());
 
@@ -54,6 +62,7 @@ class ReplacementFile {
  private:
   DeferredSignals deferred_;  // first in, last out: it outlives the file
   int directory_ = -1;
+  int attributesOf_ = -1;
   std::string name_;
   std::string temporary_;
   UniqueFd file_;

@@ -310,6 +310,7 @@ RosterStatus RosterFile::writeSavedForm(RosterLock& lock, const StudentList& lis
     return rewriteWhereItIs(lock, list, writable, pending, firstChange, location.name);
   }
   ReplacementFile replacement;
+  replacement.keepAttributesOf(lock.fd());
   if (!replacement.create(directory, location.name, &named)) {
     if (errno != EACCES && errno != EPERM) return RosterStatus::fromErrno(errno);
     return rewriteWhereItIs(lock, list, writable, pending, firstChange, location.name);

@@ -53,7 +53,8 @@ class RosterFile {
   //    if another program replaced it), which must be writable (kOpenFailed).
   //    The new content goes to a temporary file beside it, which is synced
   //    and renamed over it: a failure or a kill leaves the old roster or the
-  //    new one. The first such save of the run keeps the old file as NAME~.
+  //    new one. It carries the old file's owner, group, mode, ACL and other
+  //    extended attributes (replacement_file.h). The first such save of the run keeps the old file as NAME~.
   //  - Where the directory takes no new file, the file is rewritten in place,
   //    with the space for the new content reserved first, so that a full
   //    disk or a size limit fails with the old bytes intact (kWriteFailed);

@@ -26,6 +26,7 @@ if [ "$need" = test ]; then
   command -v man >/dev/null || missing+=(man-db)
   command -v strace >/dev/null || missing+=(strace)
   command -v unzip >/dev/null || missing+=(unzip)
+  command -v setfacl >/dev/null || missing+=(acl)
   command -v soffice >/dev/null || missing+=(libreoffice-calc-nogui)
   command -v clang++ >/dev/null || missing+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
