@@ -28,6 +28,11 @@ if [ "$need" = test ]; then
   command -v unzip >/dev/null || missing+=(unzip)
   command -v setfacl >/dev/null || missing+=(acl)
   command -v soffice >/dev/null || missing+=(libreoffice-calc-nogui)
+  # Workbooks made as offices make them, for the import's tests.
+  command -v ssconvert >/dev/null || missing+=(gnumeric)
+  /usr/bin/python3 -c 'import openpyxl' 2>/dev/null || missing+=(python3-openpyxl)
+  /usr/bin/python3 -c 'import xlsxwriter' 2>/dev/null || missing+=(python3-xlsxwriter)
+  command -v npm >/dev/null || missing+=(npm)
   command -v clang++ >/dev/null || missing+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
     missing+=(libclang-rt-dev)

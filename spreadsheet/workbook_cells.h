@@ -1,12 +1,12 @@
 #pragma once
-// The first sheet of a workbook, cell by cell, as CSV's cells are told:
-// .xlsx and .ods read with liborcus, .xls with FreeXL, told apart by their
-// content. Numbers come as whole numbers, date cells as yyyymmdd, a formula
-// by the value the file keeps of it, texts in UTF-8.
+// The sheets of a workbook, cell by cell: .xlsx and .ods read part by part
+// with liborcus's zip and XML parsers, .xls with FreeXL, told apart by
+// their content.
 
 #include <string_view>
 
 #include "spreadsheet/csv_rows.h"
+#include "spreadsheet/workbook_sheet.h"
 
 namespace qingwu {
 
@@ -14,6 +14,10 @@ enum class WorkbookKind { kNone, kZip, kXls };
 
 // What `bytes` hold: a zip file (.xlsx or .ods), an .xls file, or neither.
 WorkbookKind workbookKindOf(std::string_view bytes);
+
+// Every sheet of the workbook in `bytes`, in the workbook's order. False
+// when it is no workbook that can be read.
+bool readWorkbookSheets(std::string_view bytes, WorkbookSheets* sheets);
 
 // Tells the cells of the workbook's first sheet to `cells`, rows numbered
 // as the spreadsheet numbers them. False when it is no workbook that can be

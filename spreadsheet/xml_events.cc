@@ -1,0 +1,79 @@
+#include "spreadsheet/xml_events.h"
+
+#include <orcus/sax_ns_parser.hpp>
+#include <orcus/xml_namespace.hpp>
+
+#include <exception>
+
+namespace qingwu {
+namespace {
+
+std::string_view uriOf(orcus::xmlns_id_t id) {
+  return id == orcus::XMLNS_UNKNOWN_ID || id == nullptr ? std::string_view() : std::string_view(id);
+}
+
+// liborcus tells an element's attributes before the element itself.
+class Adapter {
+ public:
+  explicit Adapter(XmlEvents& events) : events_(events) {}
+
+  void doctype(const orcus::sax::doctype_declaration&) {}
+  void start_declaration(std::string_view) {}
+  void end_declaration(std::string_view) {}
+  void attribute(std::string_view, std::string_view) {}  // of the <?xml ...?> declaration
+
+  void attribute(const orcus::sax_ns_parser_attribute& attribute) {
+    attributes_.push_back({uriOf(attribute.ns), attribute.name, std::string(attribute.value)});
+  }
+  void start_element(const orcus::sax_ns_parser_element& element) {
+    events_.open(XmlElement{uriOf(element.ns), element.name, attributes_});
+    attributes_.clear();
+  }
+  void end_element(const orcus::sax_ns_parser_element& element) {
+    events_.close(uriOf(element.ns), element.name);
+  }
+  void characters(std::string_view characters, bool) { events_.text(characters); }
+
+ private:
+  XmlEvents& events_;
+  std::vector<XmlAttribute> attributes_;
+};
+
+}  // namespace
+
+std::string_view XmlElement::attribute(std::string_view attributeNs,
+                                       std::string_view attributeName) const {
+  for (const XmlAttribute& a : attributes) {
+    if (a.name == attributeName && a.ns == attributeNs) return a.value;
+  }
+  return {};
+}
+
+std::string_view XmlElement::attribute(std::string_view attributeName) const {
+  for (const XmlAttribute& a : attributes) {
+    if (a.name == attributeName) return a.value;
+  }
+  return {};
+}
+
+bool XmlElement::has(std::string_view attributeName) const {
+  for (const XmlAttribute& a : attributes) {
+    if (a.name == attributeName) return true;
+  }
+  return false;
+}
+
+bool parseXml(std::string_view xml, XmlEvents& events) {
+  orcus::xmlns_repository repository;
+  orcus::xmlns_context context = repository.create_context();
+  Adapter adapter(events);
+  try {
+    orcus::sax_ns_parser<Adapter> parser(xml.data(), xml.size(), context, adapter);
+    parser.parse();
+    return true;
+  } catch (const std::exception&) {  // liborcus throws on malformed XML
+    return false;
+  }
+}
+
+}  // namespace qingwu
