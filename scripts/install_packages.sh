@@ -27,6 +27,7 @@ if [ "$need" = test ]; then
   command -v strace >/dev/null || missing+=(strace)
   command -v unzip >/dev/null || missing+=(unzip)
   command -v setfacl >/dev/null || missing+=(acl)
+  command -v systemd-analyze >/dev/null || missing+=(systemd)
   command -v soffice >/dev/null || missing+=(libreoffice-calc-nogui)
   # Workbooks made as offices make them, for the import's tests.
   command -v ssconvert >/dev/null || missing+=(gnumeric)

@@ -1,0 +1,15 @@
+# Installs the classroom terminal's systemd unit with the paths of the
+# prefix it is installed into, as GNUInstallDirs names them: the program in
+# PREFIX/bin, its settings in /etc for the prefix /usr and in PREFIX/etc for
+# any other (/usr/local/etc). Run by `cmake --install`, so that --prefix
+# given there counts.
+set(prefix "${CMAKE_INSTALL_PREFIX}")
+set(QINGWU_BINDIR "${prefix}/bin")
+if(prefix STREQUAL "/usr")
+  set(QINGWU_SYSCONFDIR "/etc")
+else()
+  set(QINGWU_SYSCONFDIR "${prefix}/etc")
+endif()
+configure_file("${QINGWU_UNIT_TEMPLATE}" "${QINGWU_UNIT_BUILT}" @ONLY)
+file(INSTALL "${QINGWU_UNIT_BUILT}" DESTINATION "${prefix}/lib/systemd/system"
+     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
