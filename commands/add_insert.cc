@@ -21,24 +21,22 @@ Student* nodeBeforeRow(StudentList& list, int position) {
   return current;
 }
 
-void placeAtChosenRow(Session& session, Student&& record) {
-  display(session, DisplayMode::kListAsItIs);
-  if (session.stopped()) return;
+// False when the list could not be kept.
+bool placeAtChosenRow(Session& session, Student&& record) {
+  if (!showAndKeep(session)) return false;
   session.out() << kHyphenLine << "请选择插入位置：";
   std::optional<char> answer = readChoice(session.in());
   int position = answer ? *answer - '0' : 0;
   StudentList& list = session.list();
   list.linkAfter(nodeBeforeRow(list, position), std::move(record));
-  display(session, DisplayMode::kListAsItIs);
+  return showAndKeep(session);
 }
 
 }  // namespace
 
-void add(Session& session) {
-  if (session.load()) insert(session, InsertMode::kAtChosenRow);
-}
+DialogEnd add(Session& session) { return insert(session, InsertMode::kAtChosenRow); }
 
-void insert(Session& session, InsertMode mode) {
+DialogEnd insert(Session& session, InsertMode mode) {
   std::istream& in = session.in();
   std::ostream& out = session.out();
   std::optional<char> answer = '0';
@@ -47,10 +45,11 @@ void insert(Session& session, InsertMode mode) {
     hint(out, session.guidance(), "（按 0 清空后输入新记录，按 1 在原有记录前增加，按其他键返回）");
     answer = readChoice(in);
     if (answer == '1') {
-      if (session.load()) insert(session, InsertMode::kInFront);
-      return;
+      if (!session.keepStoredRecords()) return DialogEnd::kLeftAlone;
+      return insert(session, InsertMode::kInFront);
     }
-    if (answer != '0') return;
+    if (answer != '0') return DialogEnd::kLeftAlone;
+    session.startFromNoRecords();
   }
   for (int counter = 1; answer == '0'; ++counter) {
     out << counter << '\n';
@@ -59,8 +58,7 @@ void insert(Session& session, InsertMode mode) {
     // dropped, and the records finished before it are saved.
     if (!(in >> record)) break;
     if (mode == InsertMode::kAtChosenRow) {
-      placeAtChosenRow(session, std::move(record));
-      if (session.stopped()) return;
+      if (!placeAtChosenRow(session, std::move(record))) return DialogEnd::kLeftAlone;
     } else {
       session.list().linkAfter(session.list().head(), std::move(record));
     }
@@ -70,7 +68,7 @@ void insert(Session& session, InsertMode mode) {
     answer = readChoice(in);
     out << kHyphenLine;
   }
-  session.save();
+  return DialogEnd::kKept;
 }
 
 }  // namespace qingwu

@@ -4,9 +4,9 @@
 
 namespace qingwu {
 
-// Teacher menu 2: loads the roster, then takes new records, each at a row
-// the user picks from the table shown before and after it.
-void add(Session& session);
+// Teacher menu 2: takes new records, each at a row the user picks from the
+// table shown before and after it; the list is kept after each table.
+DialogEnd add(Session& session);
 
 // Where insert() puts the records it takes.
 enum class InsertMode {
@@ -17,7 +17,7 @@ enum class InsertMode {
   kAtChosenRow,  // each record at a row the user picks
 };
 
-// Takes new records typed at the console and saves the list.
-void insert(Session& session, InsertMode mode);
+// Takes new records typed at the console; the list is kept at the end.
+DialogEnd insert(Session& session, InsertMode mode);
 
 }  // namespace qingwu

@@ -4,10 +4,14 @@
 
 namespace qingwu {
 
-void display(Session& session, DisplayMode mode) {
-  if (mode == DisplayMode::kLoadFirst && !session.load()) return;
+DialogEnd display(Session& session) {
   showTable(session.console(), session.list(), session.guidance());
-  session.save();
+  return DialogEnd::kKept;
+}
+
+bool showAndKeep(Session& session) {
+  display(session);
+  return session.keep();
 }
 
 }  // namespace qingwu

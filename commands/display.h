@@ -4,10 +4,11 @@
 
 namespace qingwu {
 
-// Whether the table shows the roster file or the list as the dialog has it.
-enum class DisplayMode { kLoadFirst, kListAsItIs };
+// Teacher menu 1: the roster as a numbered table, then a pause.
+DialogEnd display(Session& session);
 
-// The roster as a numbered table, then a pause, then the list is saved.
-void display(Session& session, DisplayMode mode);
+// The table of the list as the dialog has it, then a pause; then the list
+// is kept (Session::keep()). False when keeping it failed.
+bool showAndKeep(Session& session);
 
 }  // namespace qingwu

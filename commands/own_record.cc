@@ -24,9 +24,8 @@ void writeCard(std::ostream& out, const Student& record) {
 
 }  // namespace
 
-void showOwnRecord(Session& session, const std::optional<std::string>& name,
-                   const std::optional<std::string>& numberText) {
-  if (!session.load()) return;
+DialogEnd showOwnRecord(Session& session, const std::optional<std::string>& name,
+                        const std::optional<std::string>& numberText) {
   const Student* record = nullptr;
   if (name && numberText) {
     record = findOwnRecord(session.list(), *name, leadingDigits(*numberText));
@@ -38,6 +37,7 @@ void showOwnRecord(Session& session, const std::optional<std::string>& name,
     writeCard(session.out(), *record);
   }
   pause(session.in(), session.out(), session.guidance());
+  return DialogEnd::kLeftAlone;
 }
 
 }  // namespace qingwu

@@ -11,7 +11,7 @@ namespace qingwu {
 // whose number equals `numberText` by leadingDigits(), shown alone on a
 // cleared screen, or a not-found message; then a pause. A text that was not
 // typed matches no record. Never writes the roster file.
-void showOwnRecord(Session& session, const std::optional<std::string>& name,
-                   const std::optional<std::string>& numberText);
+DialogEnd showOwnRecord(Session& session, const std::optional<std::string>& name,
+                        const std::optional<std::string>& numberText);
 
 }  // namespace qingwu

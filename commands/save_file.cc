@@ -2,9 +2,9 @@
 
 namespace qingwu {
 
-void saveFile(Session& session) {
-  if (!session.load() || !session.save()) return;
-  session.out() << "文件写入成功\n";
+DialogEnd saveFile(Session& session) {
+  if (session.keep()) session.out() << "文件写入成功\n";
+  return DialogEnd::kKept;
 }
 
 }  // namespace qingwu

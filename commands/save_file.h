@@ -5,6 +5,6 @@
 namespace qingwu {
 
 // Teacher menu 6: rewrites the roster file from its own records.
-void saveFile(Session& session);
+DialogEnd saveFile(Session& session);
 
 }  // namespace qingwu

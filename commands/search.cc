@@ -65,8 +65,7 @@ void searchByNumber(Session& session, SearchMode mode) {
   });
 }
 
-void search(Session& session, SearchMode mode) {
-  if (!session.load()) return;
+DialogEnd search(Session& session, SearchMode mode) {
   std::optional<char> answer = '0';
   while (answer == '0') {
     session.out() << "选择查找方式：\t1.姓名\t 2.学号\t  0.返回";
@@ -76,7 +75,7 @@ void search(Session& session, SearchMode mode) {
     } else if (method == '2') {
       searchByNumber(session, mode);
     } else if (method == '0') {
-      return;
+      return DialogEnd::kLeftAlone;
     } else {
       session.out() << "选择错误！！！";
     }
@@ -84,17 +83,18 @@ void search(Session& session, SearchMode mode) {
     hint(session.out(), session.guidance(), "（按 0 继续查找，按其他键结束）");
     answer = readChoice(session.in());
   }
-  session.save();
+  return DialogEnd::kKept;
 }
 
-void deleteStudent(Session& session) {
+// Whichever way the search was left, what it deleted or changed is kept.
+DialogEnd deleteStudent(Session& session) {
   search(session, SearchMode::kDelete);
-  if (!session.stopped()) session.save();
+  return DialogEnd::kKept;
 }
 
-void modifyStudent(Session& session) {
+DialogEnd modifyStudent(Session& session) {
   search(session, SearchMode::kModify);
-  if (!session.stopped()) session.save();
+  return DialogEnd::kKept;
 }
 
 }  // namespace qingwu

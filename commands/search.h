@@ -7,19 +7,19 @@ namespace qingwu {
 // Modes of the search dialog: what is asked after each listed record.
 enum class SearchMode { kView, kDelete, kModify };
 
-// Loads the roster once, then finds records by name or by number as often as
-// the user asks, all on the same list. Declining to search again saves the
-// list; the return choice 0 at the method question returns without saving.
-void search(Session& session, SearchMode mode);
+// Finds records by name or by number as often as the user asks, all on the
+// same list. Declining to search again keeps the list; the return choice 0 at
+// the method question leaves it alone.
+DialogEnd search(Session& session, SearchMode mode);
 
 // List every record whose name, or number, equals a typed key, numbered from
 // 0, and in the delete or modify mode ask about each one.
 void searchByName(Session& session, SearchMode mode);
 void searchByNumber(Session& session, SearchMode mode);
 
-// Teacher menus 4 and 5: the search in its delete or modify mode, then one
-// more save, whichever way the search was left.
-void deleteStudent(Session& session);
-void modifyStudent(Session& session);
+// Teacher menus 4 and 5: the search in its delete or modify mode; the list is
+// kept whichever way the search was left.
+DialogEnd deleteStudent(Session& session);
+DialogEnd modifyStudent(Session& session);
 
 }  // namespace qingwu

@@ -25,12 +25,66 @@ class ConsoleWaiter : public LockWaiter {
   Console& console_;
 };
 
+// A view's rewrite does not wait: whoever holds the lock now may be changing
+// the file, and the view changed nothing.
+class NoWaiting : public LockWaiter {
+ public:
+  void waiting(const std::string&) override {}
+  bool canGiveUp() const override { return true; }
+  bool gaveUp() override { return true; }
+};
+
+bool changesTheRoster(RosterWork work) {
+  return work == RosterWork::kChanges || work == RosterWork::kReplaces;
+}
+
 }  // namespace
 
 Session::Session(Console& console, RosterFile& roster, Guidance guidance)
-    : console_(console), roster_(roster), guidance_(guidance) {
-  check(roster_.ensureExists());
+    : console_(console), roster_(roster), guidance_(guidance) {}
+
+Session::Outcome Session::run(RosterWork work, const Dialog& dialog) {
+  work_ = work;
+  if (work == RosterWork::kLooksUp) {
+    if (createRosterIfMissing() && load()) dialog(*this);
+    return outcome_;
+  }
+  if (!lockRoster()) return outcome_;
+  if (changesTheRoster(work) && !roster_.canSave(lock_)) {
+    // Said before the first question instead of after the typing.
+    writeRosterReadOnly(out());
+    pause(in(), out(), guidance_);
+    return outcome_;
+  }
+  if (work != RosterWork::kReplaces && !load()) return outcome_;
+  // A view holds nobody up while it waits for its reader.
+  if (work == RosterWork::kViews) lock_.release();
+  const DialogEnd end = dialog(*this);
+  if (end == DialogEnd::kKept && !stopped()) keep();
+  finish();
+  return outcome_;
 }
+
+bool Session::createRosterIfMissing() { return check(roster_.ensureExists()); }
+
+bool Session::keep() {
+  switch (work_) {
+    case RosterWork::kLooksUp:
+      return true;
+    case RosterWork::kViews:
+      writeDueRewrite();
+      return !stopped();
+    default:
+      return save();
+  }
+}
+
+bool Session::keepStoredRecords() {
+  assert(work_ == RosterWork::kReplaces);
+  return load();
+}
+
+void Session::startFromNoRecords() { list().clear(); }
 
 bool Session::lockRoster() {
   ConsoleWaiter waiter(console_);
@@ -43,15 +97,28 @@ bool Session::lockRoster() {
   return check(status);
 }
 
-bool Session::rosterWritable() const { return roster_.canSave(lock_); }
-
 bool Session::load() {
-  return check(lock_.held() ? roster_.load(lock_, list_) : roster_.load(list_));
+  const RosterStatus status =
+      lock_.held() ? roster_.load(lock_, list(), &loaded_) : roster_.load(list(), &loaded_);
+  return check(status);
 }
 
 bool Session::save() {
   assert(lock_.held());
-  return check(roster_.save(lock_, list_));
+  if (saved_ && savedGeneration_ == list().generation()) return true;
+  if (!check(roster_.save(lock_, list()))) return false;
+  saved_ = true;
+  savedGeneration_ = list().generation();
+  return true;
+}
+
+void Session::writeDueRewrite() {
+  if (loaded_.savedForm || saved_) return;
+  saved_ = true;  // tried once, whatever comes of it
+  NoWaiting waiter;
+  if (!roster_.lock(&lock_, waiter).ok()) return;
+  if (roster_.unchangedSince(lock_, loaded_)) check(roster_.save(lock_, list()));
+  lock_.release();
 }
 
 void Session::finish() {

@@ -18,13 +18,13 @@ struct timespec KnownContent::clockNow() {
 void KnownContent::note(const StudentList& list, const FileStamp& stamp,
                         const struct timespec& clockBefore) {
   known_ = earlier(stamp.changed, clockBefore);
-  list_ = &list;
+  serial_ = list.serial();
   generation_ = list.generation();
   stamp_ = stamp;
 }
 
 bool KnownContent::stillHolds(const StudentList& list, const FileStamp& now) const {
-  return known_ && list_ == &list && generation_ == list.generation() && stamp_ == now;
+  return known_ && serial_ == list.serial() && generation_ == list.generation() && stamp_ == now;
 }
 
 }  // namespace qingwu

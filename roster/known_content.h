@@ -33,7 +33,7 @@ class KnownContent {
 
  private:
   bool known_ = false;
-  const StudentList* list_ = nullptr;
+  uint64_t serial_ = 0;
   uint64_t generation_ = 0;
   FileStamp stamp_;
 };

@@ -222,19 +222,15 @@ RosterStatus RosterFile::lockTheRosterItself(RosterLock* lock, LockWaiter& waite
   return kOpenFailed;
 }
 
-RosterStatus RosterFile::load(RosterLock& lock, StudentList& list) const {
-  assert(lock.held() && list.empty());
+RosterStatus RosterFile::load(RosterLock& lock, StudentList& list, LoadedFrom* from) {
+  assert(lock.held());
   const struct timespec clock = KnownContent::clockNow();
   struct stat before;
   if (::fstat(lock.fd(), &before) != 0) return kOpenFailed;
-  bool savedForm = false;
-  RosterStatus status = readRoster(lock.fd(), list, &savedForm);
-  if (status.ok() && savedForm) lock.known().note(list, FileStamp::of(before), clock);
-  return status;
+  return readUnlessKnown(lock.fd(), FileStamp::of(before), clock, list, from);
 }
 
-RosterStatus RosterFile::load(StudentList& list) const {
-  assert(list.empty());
+RosterStatus RosterFile::load(StudentList& list, LoadedFrom* from) {
   // A reader without the lock may come while a save rewrites the file in
   // place: it shares a record lock that such a rewrite takes alone, and it
   // reads again when the file changed while it read, for a while.
@@ -243,17 +239,19 @@ RosterStatus RosterFile::load(StudentList& list) const {
     FileLocation location;
     if (!locateFile(path_, &location)) return kOpenFailed;
     UniqueFd file = openForReading(location);
+    const struct timespec clock = KnownContent::clockNow();
     struct stat before;
     if (!file.valid() || !isRegularFile(file.get(), &before)) return kOpenFailed;
     const bool locked = tryRecordLock(file.get(), false);
     // A file system without record locks leaves the stamps to tell.
     if (locked || (errno != EAGAIN && errno != EACCES)) {
-      RosterStatus status = readRoster(file.get(), list);
+      RosterStatus status = readUnlessKnown(file.get(), FileStamp::of(before), clock, list, from);
       struct stat after;
       const bool whole =
           ::fstat(file.get(), &after) == 0 && FileStamp::of(after) == FileStamp::of(before);
       if (locked) releaseRecordLock(file.get());
       if (whole) return status;
+      known_.forget();
     }
     list.clear();
     ::usleep(2000);
@@ -261,12 +259,31 @@ RosterStatus RosterFile::load(StudentList& list) const {
   return RosterStatus(RosterStatus::kBeingSaved, 0);
 }
 
+RosterStatus RosterFile::readUnlessKnown(int fd, const FileStamp& stamp,
+                                         const struct timespec& clock, StudentList& list,
+                                         LoadedFrom* from) {
+  LoadedFrom found{stamp, true};
+  RosterStatus status;
+  if (!known_.stillHolds(list, stamp)) {
+    list.clear();
+    status = readRoster(fd, list, &found.savedForm);
+    if (status.ok() && found.savedForm) known_.note(list, stamp, clock);
+  }
+  if (from != nullptr) *from = found;
+  return status;
+}
+
+bool RosterFile::unchangedSince(const RosterLock& lock, const LoadedFrom& from) const {
+  struct stat now;
+  return lock.held() && ::fstat(lock.fd(), &now) == 0 && FileStamp::of(now) == from.stamp;
+}
+
 RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
   assert(lock.held());
   struct stat old;
   if (::fstat(lock.fd(), &old) != 0) return kOpenFailed;
   SaveFacts facts;
-  facts.holdsSavedForm = lock.known().stillHolds(list, FileStamp::of(old));
+  facts.holdsSavedForm = known_.stillHolds(list, FileStamp::of(old));
   if (facts.holdsSavedForm) return {};
 
   // The saved form is compared with the file as it is made, block by block;
@@ -339,7 +356,7 @@ RosterStatus RosterFile::writeSavedForm(RosterLock& lock, const StudentList& lis
   struct stat fresh;
   if (::fstat(replacement.fd(), &fresh) != 0) return kWriteFailed;
   lock.replaceRoster(replacement.release(), FileIdentity::of(fresh));
-  lock.known().note(list, FileStamp::of(fresh), clock);
+  known_.note(list, FileStamp::of(fresh), clock);
   return {};
 }
 
@@ -353,7 +370,7 @@ RosterStatus RosterFile::rewriteWhereItIs(RosterLock& lock, const StudentList& l
   if (firstChange) undoMissed_ = undoNameFor(name);
   const struct timespec clock = KnownContent::clockNow();
   struct stat now;
-  if (::fstat(lock.fd(), &now) == 0) lock.known().note(list, FileStamp::of(now), clock);
+  if (::fstat(lock.fd(), &now) == 0) known_.note(list, FileStamp::of(now), clock);
   return rewritten;
 }
 

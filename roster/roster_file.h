@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "files/file_identity.h"
 #include "files/file_location.h"
+#include "roster/known_content.h"
 #include "roster/lock_waiter.h"
 #include "roster/roster_lock.h"
 #include "roster/roster_status.h"
@@ -15,6 +17,13 @@
 namespace qingwu {
 
 inline constexpr const char* kRosterFileName = "Student.txt";
+
+// What a load found: the file's stamp as it was read, and whether its bytes
+// were exactly the form a save writes.
+struct LoadedFrom {
+  FileStamp stamp;
+  bool savedForm = false;
+};
 
 class RosterFile {
  public:
@@ -36,13 +45,22 @@ class RosterFile {
   // The same, with `whileWaiting` run once before a wait.
   RosterStatus lock(RosterLock* lock, const std::function<void()>& whileWaiting) const;
 
-  // Appends the records of the locked roster, or without a lock, of the file
-  // the path leads to now: a save replaces the file whole, so a reader sees
-  // one roster or the other. REQUIRES: `list` holds no records.
+  // Makes `list` hold the records of the locked roster, or without a lock,
+  // of the file the path leads to now: a save replaces the file whole, so a
+  // reader sees one roster or the other. A list that this roster file loaded
+  // or saved before, unchanged since, on a file that is still exactly as it
+  // was then (KnownContent), is kept as it is, not read again; any other list
+  // loses its records first. `from`, when given, is told what was found.
   // Fails with kOpenFailed when the file is missing or not a regular file,
   // with kFormatFault at a field that cannot be read, and with kOutOfMemory.
-  RosterStatus load(RosterLock& lock, StudentList& list) const;
-  RosterStatus load(StudentList& list) const;
+  RosterStatus load(RosterLock& lock, StudentList& list, LoadedFrom* from = nullptr);
+  RosterStatus load(StudentList& list, LoadedFrom* from = nullptr);
+
+  // The list of the run's commands, kept between them (see load()).
+  StudentList& records() { return records_; }
+
+  // Whether the locked roster is the file, with the stamp, that `from` found.
+  bool unchangedSince(const RosterLock& lock, const LoadedFrom& from) const;
 
   // Makes the locked roster hold the records of `list`; save_plan.h has
   // its outcomes as a table.
@@ -88,6 +106,10 @@ class RosterFile {
                               const FileLocation& location, const struct stat& named,
                               int writable, const PendingWrite& pending);
 
+  // Makes `list` hold the roster open as `fd`, found with `stamp` after
+  // `clock`, unless it holds it already (load()).
+  RosterStatus readUnlessKnown(int fd, const FileStamp& stamp, const struct timespec& clock,
+                               StudentList& list, LoadedFrom* from);
   RosterStatus lockTheRosterItself(RosterLock* lock, LockWaiter& waiter) const;
   // Rewrites the locked file where it is (save_plan.h: kWrite, where no new
   // file can be renamed over it).
@@ -96,6 +118,8 @@ class RosterFile {
                                 const std::string& name);
 
   std::string path_;
+  StudentList records_;
+  KnownContent known_;             // what the roster file is known to hold
   bool changedInThisRun_ = false;  // a save of this run has changed the file
   std::string undoMissed_;         // the undo file that this run could not keep
 };

@@ -4,9 +4,14 @@
 
 namespace qingwu {
 
-RosterLock::~RosterLock() {
+RosterLock::~RosterLock() { release(); }
+
+void RosterLock::release() {
   // The holder's line goes before the lock does.
   if (lockFile_.valid()) clearHolder(lockFile_.get());
+  roster_.reset();
+  lockFile_.reset();
+  identity_ = FileIdentity();
 }
 
 void RosterLock::take(UniqueFd lockFile, UniqueFd roster, FileIdentity identity) {
@@ -17,7 +22,6 @@ void RosterLock::take(UniqueFd lockFile, UniqueFd roster, FileIdentity identity)
 void RosterLock::replaceRoster(UniqueFd roster, FileIdentity identity) {
   roster_ = std::move(roster);
   identity_ = identity;
-  known_.forget();
 }
 
 }  // namespace qingwu

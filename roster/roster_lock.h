@@ -14,7 +14,6 @@
 
 #include "files/file_identity.h"
 #include "files/unique_fd.h"
-#include "roster/known_content.h"
 
 namespace qingwu {
 
@@ -40,15 +39,13 @@ class RosterLock {
   void take(UniqueFd lockFile, UniqueFd roster, FileIdentity identity);
   // After a save renamed a new roster file in: works on that one now.
   void replaceRoster(UniqueFd roster, FileIdentity identity);
-
-  // What the roster file is known to hold (KnownContent).
-  KnownContent& known() { return known_; }
+  // Lets the lock go (as the destructor does); held() is false after.
+  void release();
 
  private:
   UniqueFd lockFile_;
   UniqueFd roster_;
   FileIdentity identity_;
-  KnownContent known_;
 };
 
 }  // namespace qingwu

@@ -1,10 +1,18 @@
 #include "roster/student_list.h"
 
+#include <atomic>
 #include <cassert>
 #include <new>
 #include <utility>
 
 namespace qingwu {
+namespace {
+
+std::atomic<uint64_t> lastSerial{0};
+
+}  // namespace
+
+StudentList::StudentList() : serial_(++lastSerial) {}
 
 StudentList::~StudentList() {
   for (Student* current = head_.next_; current != nullptr;) {

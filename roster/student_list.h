@@ -21,7 +21,7 @@ namespace qingwu {
 
 class StudentList {
  public:
-  StudentList() = default;
+  StudentList();
   ~StudentList();
   StudentList(const StudentList&) = delete;
   StudentList& operator=(const StudentList&) = delete;
@@ -57,6 +57,9 @@ class StudentList {
   // Grows with every change of the list: a record linked, deleted or set.
   // Equal generations of one list mean equal records.
   uint64_t generation() const { return generation_; }
+  // Tells this list from every other list of the run, even one that is made
+  // later where this one was.
+  uint64_t serial() const { return serial_; }
 
  private:
   Student* link(Student* position, Student* node);
@@ -64,6 +67,7 @@ class StudentList {
   Student head_;  // the sentinel, with the blank values
   NodePool pool_;
   uint64_t generation_ = 0;
+  uint64_t serial_;
 };
 
 }  // namespace qingwu

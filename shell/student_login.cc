@@ -7,14 +7,14 @@
 namespace qingwu {
 
 bool studentLogin(Console& console, RosterFile& roster, const Guidance& guidance) {
-  Session session(console, roster, guidance);
-  if (session.stopped()) return false;
   console.out() << "\n\n请输入学号：";
   std::optional<std::string> numberText = readWord(console.in());
   console.out() << "请输入名字：";
   std::optional<std::string> name = readWord(console.in());
-  showOwnRecord(session, name, numberText);
-  return !session.stopped();
+  Session session(console, roster, guidance);
+  session.run(RosterWork::kLooksUp,
+              [&](Session& s) { return showOwnRecord(s, name, numberText); });
+  return session.outcome() != Session::Outcome::kRosterFailed;
 }
 
 }  // namespace qingwu

@@ -4,7 +4,6 @@
 #include "commands/answers.h"
 #include "commands/display.h"
 #include "commands/guidance.h"
-#include "commands/roster_messages.h"
 #include "commands/save_file.h"
 #include "commands/search.h"
 #include "commands/session.h"
@@ -20,26 +19,29 @@ constexpr const char* kMenuBottom =
     " ★★★★★★★★★★★★★★★★★★★★★★★★★★★★★★★★★ \n";
 
 // A line of the menu: the key that chooses it, the line as it is shown, the
-// command it runs (none for 0, which logs out), and whether that command
-// changes the roster.
+// command it runs (none for 0, which logs out), and how that command works
+// on the roster: whether it changes it, or only views it (session.h).
 struct MenuEntry {
   char key;
   const char* line;
-  void (*run)(Session&);
-  bool changes = false;
+  DialogEnd (*run)(Session&);
+  RosterWork work = RosterWork::kViews;
 };
 
 constexpr MenuEntry kMenu[] = {
-    {'1', "                            1.显示信息          \t\t\t \t\t \n",
-     [](Session& s) { display(s, DisplayMode::kLoadFirst); }},
-    {'2', "                            2.添加信息          \t\t\t\t \t \n", add, true},
+    {'1', "                            1.显示信息          \t\t\t \t\t \n", display},
+    {'2', "                            2.添加信息          \t\t\t\t \t \n", add,
+     RosterWork::kChanges},
     {'3', "                            3.查找信息          \t\t\t\t\t \n",
-     [](Session& s) { search(s, SearchMode::kView); }},
-    {'4', "                            4.删除信息          \t\t\t\t     \n", deleteStudent, true},
-    {'5', "                            5.修改信息\t\t   \t\t\t\t \t\t \n", modifyStudent, true},
-    {'6', "                            6.保存信息          \t\t\t\t     \n", saveFile},
+     [](Session& s) { return search(s, SearchMode::kView); }},
+    {'4', "                            4.删除信息          \t\t\t\t     \n", deleteStudent,
+     RosterWork::kChanges},
+    {'5', "                            5.修改信息\t\t   \t\t\t\t \t\t \n", modifyStudent,
+     RosterWork::kChanges},
+    {'6', "                            6.保存信息          \t\t\t\t     \n", saveFile,
+     RosterWork::kSaves},
     {'7', "                            7.插入信息          \t\t\t\t\t \n",
-     [](Session& s) { insert(s, InsertMode::kAskToClear); }, true},
+     [](Session& s) { return insert(s, InsertMode::kAskToClear); }, RosterWork::kReplaces},
     {'0', "                            0.退出登陆          \t\t\t\t \t \n", nullptr},
 };
 
@@ -56,34 +58,22 @@ const MenuEntry* entryFor(char key) {
   return nullptr;
 }
 
-// A command that would change a roster the user cannot save says so before
-// its first question, instead of after the typing.
-void runCommand(Session& session, const MenuEntry& entry) {
-  if (entry.changes && !session.rosterWritable()) {
-    writeRosterReadOnly(session.out());
-    pause(session.in(), session.out(), session.guidance());
-    return;
-  }
-  entry.run(session);
-  session.finish();
-}
-
 }  // namespace
 
 bool teacherMenu(Console& console, RosterFile& roster, const Guidance& guidance) {
   for (;;) {
     console.clearScreen();
     showMenu(console.out());
-    Session session(console, roster, {guidance.on, console.screenRows()});
-    if (session.stopped()) return false;
     std::optional<char> choice = readChoice(console.in());
+    // A teacher's roster is there from the first menu on, whatever is chosen.
+    Session session(console, roster, {guidance.on, console.screenRows()});
+    if (!session.createRosterIfMissing()) return false;
     console.clearScreen();
     if (!choice) return true;
     const MenuEntry* entry = entryFor(*choice);
     if (entry != nullptr && entry->run == nullptr) return true;  // 0: log out
     if (entry != nullptr) {
-      if (session.lockRoster()) runCommand(session, *entry);
-      if (session.outcome() == Session::Outcome::kRosterFailed) return false;
+      if (session.run(entry->work, entry->run) == Session::Outcome::kRosterFailed) return false;
     } else {
       console.out() << "选择错误";
     }
