@@ -1,6 +1,8 @@
 #include "commands/roster_messages.h"
 
 #include <cassert>
+#include <cstdio>
+#include <ctime>
 
 #include "roster/lock_file.h"
 
@@ -27,8 +29,20 @@ void writeRosterFailure(std::ostream& out, const RosterStatus& status) {
       out << "内存不足，文件未改动\n";
       break;
     case RosterStatus::kLockNotTrusted:
-      out << "锁文件 " << status.lockName << " 属于 " << loginName(status.owner) << "，名册没有改动\n";
+      out << "锁文件 " << status.lockName << " 属于 " << loginName(status.owner) << "，名册没有改动";
+      if (status.sharedDirectory) {
+        out << "：在大家都能建文件的目录里，请管理员删除它，或把名册放到只有教师能写的目录";
+      }
+      out << "\n";
       break;
+    case RosterStatus::kLockUnopenable: {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.mode & 07777));
+      out << "锁文件 " << status.lockName << " 打不开（属于 " << loginName(status.owner) << ":"
+          << groupName(status.group) << "，权限 " << mode
+          << "）：请它的主人或管理员删除它，下次会重新建立\n";
+      break;
+    }
     case RosterStatus::kBeingSaved:
       out << "名册正在保存，请稍后再试\n";
       break;
@@ -37,15 +51,50 @@ void writeRosterFailure(std::ostream& out, const RosterStatus& status) {
   }
 }
 
-void writeRosterBusy(std::ostream& out, const std::string& holder, bool canGiveUp) {
-  // A login name stands apart from the words around it; "another session"
-  // is one of them.
-  out << (holder.empty() ? std::string("名册正被另一个会话使用") : "名册正被 " + holder + " 使用")
-      << (canGiveUp ? "，请稍候（按 Enter 放弃）……\n" : "，请稍候……\n") << std::flush;
+namespace {
+
+// "14:02" for a time of today, "2026-12-19 14:02" for one of another day.
+std::string since(const LockHolder& holder) {
+  if (holder.time.size() < 5) return "";
+  char today[16] = "";
+  const std::time_t now = std::time(nullptr);
+  struct tm local;
+  if (::localtime_r(&now, &local) != nullptr) std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+  const std::string clock = holder.time.substr(0, 5);
+  return holder.date == today ? clock : holder.date + " " + clock;
 }
+
+}  // namespace
+
+void writeRosterBusy(std::ostream& out, const LockHolder& holder, bool canGiveUp) {
+  // A login name stands apart from the words around it; "another session"
+  // is one of them. The terminal and the time tell two sessions of one
+  // login apart.
+  if (holder.name.empty()) {
+    out << "名册正被另一个会话使用";
+  } else {
+    out << "名册正被 " << holder.name << " 使用";
+    const std::string from = since(holder);
+    if (!holder.terminal.empty() && !from.empty()) {
+      out << "（终端 " << holder.terminal << "，" << from << " 起）";
+    } else if (!holder.terminal.empty()) {
+      out << "（终端 " << holder.terminal << "）";
+    } else if (!from.empty()) {
+      out << "（" << from << " 起）";
+    }
+  }
+  out << (canGiveUp ? "，请稍候（按 Enter 放弃）……\n" : "，请稍候……\n") << std::flush;
+}
+
+void writeWaitGivenUp(std::ostream& out) { out << "没有等待，名册没有改动\n"; }
 
 void writeUndoNotKept(std::ostream& out, const std::string& undoName) {
   out << "注意：没能保留撤销文件 " << undoName << "\n";
+}
+
+void writeLockFallback(std::ostream& out, const std::string& lockName) {
+  out << "注意：这个目录不能新建锁文件 " << lockName
+      << "，只好锁住名册本身（只能读名册的人也能让教师等待）；请管理员照 qingwu(1) 建立它\n";
 }
 
 void writeRosterReadOnly(std::ostream& out) { out << "名册是只读的，不能修改\n"; }

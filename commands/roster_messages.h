@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "roster/lock_file.h"
 #include "roster/roster_status.h"
 
 namespace qingwu {
@@ -11,12 +12,20 @@ namespace qingwu {
 // Writes the message for `status` and a line end. REQUIRES: !status.ok().
 void writeRosterFailure(std::ostream& out, const RosterStatus& status);
 
-// The line a session shows once while `holder` (a login name, or empty when
-// it is not known) holds the roster; `canGiveUp` adds how to give up.
-void writeRosterBusy(std::ostream& out, const std::string& holder, bool canGiveUp);
+// The line a session shows once while `holder` holds the roster (its name
+// empty when it is not known): who, at which terminal, since when;
+// `canGiveUp` adds how to give up.
+void writeRosterBusy(std::ostream& out, const LockHolder& holder, bool canGiveUp);
+
+// After the user gave up waiting for the roster.
+void writeWaitGivenUp(std::ostream& out);
 
 // The notice after a command whose save could not keep the undo file.
 void writeUndoNotKept(std::ostream& out, const std::string& undoName);
+
+// The first time in a run that the roster itself is locked because its
+// directory takes no lock file `lockName`.
+void writeLockFallback(std::ostream& out, const std::string& lockName);
 
 // Before a changing command on a roster that the user cannot save.
 void writeRosterReadOnly(std::ostream& out);

@@ -13,7 +13,7 @@ class ConsoleWaiter : public LockWaiter {
  public:
   explicit ConsoleWaiter(Console& console) : console_(console) {}
 
-  void waiting(const std::string& holder) override {
+  void waiting(const LockHolder& holder) override {
     writeRosterBusy(console_.out(), holder, canGiveUp());
   }
   bool canGiveUp() const override { return console_.canWatchForEnter(); }
@@ -29,7 +29,7 @@ class ConsoleWaiter : public LockWaiter {
 // the file, and the view changed nothing.
 class NoWaiting : public LockWaiter {
  public:
-  void waiting(const std::string&) override {}
+  void waiting(const LockHolder&) override {}
   bool canGiveUp() const override { return true; }
   bool gaveUp() override { return true; }
 };
@@ -92,6 +92,7 @@ bool Session::lockRoster() {
   if (status.kind == RosterStatus::kGaveUp) {
     console_.dropTypedKeys();
     outcome_ = Outcome::kBackToMenu;
+    notice_ = Notice::kWaitGivenUp;
     return false;
   }
   return check(status);
@@ -122,6 +123,10 @@ void Session::writeDueRewrite() {
 }
 
 void Session::finish() {
+  if (!roster_.lockFallback().empty()) {
+    writeLockFallback(out(), roster_.lockFallback());
+    roster_.forgetLockFallback();
+  }
   if (!roster_.undoMissed().empty()) {
     writeUndoNotKept(out(), roster_.undoMissed());
     roster_.forgetUndoMissed();

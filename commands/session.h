@@ -85,6 +85,11 @@ class Session {
   [[nodiscard]] bool keepStoredRecords();
   void startFromNoRecords();
 
+  // What the menu says above itself when it comes back after this command:
+  // nothing, or that the user gave up waiting for the roster.
+  enum class Notice { kNone, kWaitGivenUp };
+  Notice notice() const { return notice_; }
+
   bool stopped() const { return outcome_ != Outcome::kGoingOn; }
   Outcome outcome() const { return outcome_; }
 
@@ -111,6 +116,7 @@ class Session {
   bool saved_ = false;
   uint64_t savedGeneration_ = 0;
   Outcome outcome_ = Outcome::kGoingOn;
+  Notice notice_ = Notice::kNone;
 };
 
 }  // namespace qingwu

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <sstream>
 #include <vector>
 
 namespace qingwu {
@@ -29,32 +30,91 @@ bool inGroup(uid_t user, gid_t group) {
   return false;
 }
 
+// A plain file of one link, made by root or by one who may write the roster.
 bool trusted(const struct stat& lock, const struct stat& roster) {
-  return lock.st_uid == 0 || mayWriteByMode(lock.st_uid, roster);
+  return S_ISREG(lock.st_mode) && lock.st_nlink == 1 &&
+         (lock.st_uid == 0 || mayWriteByMode(lock.st_uid, roster));
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Its owner, or root, gives the lock file the roster's group and the mode
+// that lets the roster's writers in (a change of group would clear set-id
+// bits, which a lock file has none of). Root gives a lock file that root
+// made to the roster's owner. True when anything changed.
+bool putRight(int fd, const struct stat& lock, const struct stat& roster) {
+  const uid_t user = ::geteuid();
+  if (user != 0 && user != lock.st_uid) return false;
+  bool changed = false;
+  const uid_t owner = user == 0 && lock.st_uid == 0 ? roster.st_uid : static_cast<uid_t>(-1);
+  if (owner != static_cast<uid_t>(-1) || lock.st_gid != roster.st_gid) {
+    changed = ::fchown(fd, owner, roster.st_gid) == 0 || changed;
+  }
+  const mode_t wanted = lockFileMode(roster.st_mode);
+  if ((lock.st_mode & 07777) != wanted || changed) {
+    changed = ::fchmod(fd, wanted) == 0 || changed;
+  }
+  return changed;
+}
+
+UniqueFd openAt(int directory, const std::string& name, int access) {
+  return UniqueFd(::openat(directory, name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
 
 // Opens an existing lock file, or says why not.
 LockFileOpening openExisting(int directory, const std::string& name, const struct stat& roster) {
   LockFileOpening opening;
-  struct stat info;
-  if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return opening;
-  if (!S_ISREG(info.st_mode) || !trusted(info, roster)) {
+  struct stat named;
+  if (::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return opening;
+  opening.info = named;
+  if (!trusted(named, roster)) {
     opening.outcome = LockFileOpening::kNotTrusted;
-    opening.owner = info.st_uid;
     return opening;
   }
-  opening.fd = UniqueFd(::openat(directory, name.c_str(),
-                                 O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!opening.fd.valid()) return opening;
+  opening.fd = openAt(directory, name, O_RDWR);
+  opening.writable = opening.fd.valid();
+  if (!opening.fd.valid() && errno == EACCES) opening.fd = openAt(directory, name, O_RDONLY);
+  if (!opening.fd.valid()) {
+    if (errno == EACCES) opening.outcome = LockFileOpening::kUnopenable;
+    return opening;
+  }
   // It may have been swapped between the look and the open.
-  if (::fstat(opening.fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || !trusted(info, roster)) {
+  struct stat info;
+  if (::fstat(opening.fd.get(), &info) != 0 || !sameFile(info, named) || !trusted(info, roster)) {
     opening.outcome = LockFileOpening::kNotTrusted;
-    opening.owner = info.st_uid;
+    opening.info = info;
     opening.fd.reset();
     return opening;
   }
+  opening.info = info;
+  if (putRight(opening.fd.get(), info, roster) && !opening.writable) {
+    UniqueFd again = openAt(directory, name, O_RDWR);
+    struct stat reopened;
+    if (again.valid() && ::fstat(again.get(), &reopened) == 0 && sameFile(reopened, info)) {
+      opening.fd = std::move(again);
+      opening.writable = true;
+    }
+  }
   opening.outcome = LockFileOpening::kOpened;
   return opening;
+}
+
+// Letters, digits and a few signs: what a holder's line may show of itself.
+std::string plainWord(const std::string& word) {
+  for (unsigned char c : word) {
+    if (c <= ' ' || c >= 0x7F) return "";
+  }
+  return word;
+}
+
+std::string terminalName() {
+  const char* path = ::ttyname(STDIN_FILENO);
+  if (path == nullptr) return "-";
+  std::string name = path;
+  if (name.rfind("/dev/", 0) == 0) name.erase(0, 5);
+  return plainWord(name).empty() ? "-" : name;
 }
 
 }  // namespace
@@ -62,22 +122,25 @@ LockFileOpening openExisting(int directory, const std::string& name, const struc
 std::string lockFileNameFor(const std::string& rosterName) { return "." + rosterName + ".lock"; }
 
 mode_t lockFileMode(mode_t rosterMode) {
-  mode_t mode = 0;
-  if (rosterMode & S_IWUSR) mode |= S_IRUSR | S_IWUSR;
-  if (rosterMode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
+  mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
   if (rosterMode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
   return mode;
 }
 
 bool mayWriteByMode(uid_t user, const struct stat& file) {
-  if (file.st_mode & S_IWOTH) return true;
-  if (user == file.st_uid && (file.st_mode & S_IWUSR)) return true;
+  if (user == 0 || (file.st_mode & S_IWOTH)) return true;
+  if (user == file.st_uid) return (file.st_mode & S_IWUSR) != 0;
   return (file.st_mode & S_IWGRP) && inGroup(user, file.st_gid);
 }
 
 std::string loginName(uid_t user) {
   struct passwd* entry = ::getpwuid(user);
   return entry != nullptr ? entry->pw_name : std::to_string(user);
+}
+
+std::string groupName(gid_t group) {
+  struct group* entry = ::getgrgid(group);
+  return entry != nullptr ? entry->gr_name : std::to_string(group);
 }
 
 LockFileOpening openLockFile(int directory, const std::string& name, const struct stat& roster) {
@@ -93,17 +156,24 @@ LockFileOpening openLockFile(int directory, const std::string& name, const struc
       }
       return opening;
     }
-    // The roster's group where the user may give it, then the mode (a change
-    // of group would clear set-id bits, which a lock file has none of).
-    int ignored = ::fchown(created.get(), static_cast<uid_t>(-1), roster.st_gid);
-    (void)ignored;
-    ::fchmod(created.get(), lockFileMode(roster.st_mode));
+    struct stat info;
+    if (::fstat(created.get(), &info) == 0) putRight(created.get(), info, roster);
+    ::fstat(created.get(), &opening.info);
     opening.outcome = LockFileOpening::kOpened;
     opening.fd = std::move(created);
+    opening.writable = true;
     return opening;
   }
   errno = ELOOP;
   return {};
+}
+
+bool stillTheLockFile(int directory, const std::string& name, int fd) {
+  struct stat named;
+  struct stat held;
+  return ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(fd, &held) == 0 && sameFile(named, held) && S_ISREG(held.st_mode) &&
+         held.st_nlink == 1;
 }
 
 void writeHolder(int fd) {
@@ -113,8 +183,8 @@ void writeHolder(int fd) {
   if (::localtime_r(&now, &local) != nullptr) {
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
   }
-  const std::string line =
-      loginName(::geteuid()) + " " + std::to_string(::getpid()) + " " + when + "\n";
+  const std::string line = loginName(::geteuid()) + " " + std::to_string(::getpid()) + " " +
+                           terminalName() + " " + when + "\n";
   if (::ftruncate(fd, 0) == 0) {
     ssize_t ignored = ::pwrite(fd, line.data(), line.size(), 0);
     (void)ignored;
@@ -126,13 +196,25 @@ void clearHolder(int fd) {
   (void)ignored;
 }
 
-std::string readHolder(int fd) {
+LockHolder readHolder(int fd) {
   char line[256];
   const ssize_t got = ::pread(fd, line, sizeof line - 1, 0);
-  if (got <= 0) return "";
+  LockHolder holder;
+  if (got <= 0) return holder;
   std::string text(line, static_cast<size_t>(got));
-  const size_t end = text.find_first_of(" \n");
-  return text.substr(0, end);
+  std::istringstream words(text.substr(0, text.find('\n')));
+  std::vector<std::string> word;
+  for (std::string w; words >> w;) word.push_back(plainWord(w));
+  if (word.empty()) return holder;
+  holder.name = word[0];
+  // NAME PID TERMINAL DATE TIME; a line of an older build has no terminal.
+  const size_t at = word.size() >= 5 ? 3 : 2;
+  if (word.size() >= 5 && word[2] != "-") holder.terminal = word[2];
+  if (word.size() > at + 1) {
+    holder.date = word[at];
+    holder.time = word[at + 1];
+  }
+  return holder;
 }
 
 }  // namespace qingwu

@@ -1,15 +1,22 @@
 #pragma once
 // The file a roster's writers take turns on: `.NAME.lock` beside the roster,
-// held with flock and never removed. Only those who may write the roster
-// can open it: its mode gives read and write to exactly the classes that
-// the roster's mode lets write (0664 -> 0660, 0644 -> 0600, 0666 -> 0666),
-// and it has the roster's group. While held it holds one line: the
-// holder's login name, process id and the time its command began.
+// held with flock and never removed. It is readable and writable by the
+// roster's owner and the roster's group (0660), and by others only where
+// the roster is writable by others (0666): the roster's group is the circle
+// trusted not to hold the lock by hand. A new one gets the roster's group,
+// and when root makes it, the roster's owner; whoever owns it, or root, puts
+// its group and mode right each time they open it, so that a lock file left
+// narrow by an earlier mode of the roster, or made by root, lets the
+// roster's writers in again. A writer who may open it only for reading still
+// takes its lock (flock needs no write right), but cannot say who holds it.
+// While held it holds one line: the holder's login name, process id,
+// terminal and the time the lock was taken.
 //
 // Every writer must take the same lock, whoever made it, so an existing
 // lock file counts when its owner is root or may write the roster by the
-// roster's mode; any other (planted by someone who may only read, say) is
-// left alone and refused.
+// roster's mode, and only while it is a plain file with one link: a hard
+// link to the roster, say, is never written. Any other lock file (planted
+// by someone who may only read) is left alone and refused.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -26,34 +33,49 @@ std::string lockFileNameFor(const std::string& rosterName);
 // The lock file's mode for a roster of mode `rosterMode`.
 mode_t lockFileMode(mode_t rosterMode);
 
-// Whether `user` may write a file of status `file` by its mode alone: its
-// owner when the owner may, a member of its group when the group may,
+// Whether `user` may write a file of status `file` by its mode alone: root,
+// its owner when the owner may, a member of its group when the group may,
 // anyone when others may.
 bool mayWriteByMode(uid_t user, const struct stat& file);
 
-// The login name of `user`, or its number when it has none.
+// The login name of `user`, or its number when it has none; the same for
+// the group `group`.
 std::string loginName(uid_t user);
+std::string groupName(gid_t group);
 
 struct LockFileOpening {
   enum Outcome {
-    kOpened,      // `fd` is the lock file, open for reading and writing
+    kOpened,      // `fd` is the lock file (`writable` or open for reading only)
     kNoRoom,      // there is none, and the directory takes no new file
-    kNotTrusted,  // a lock file of `owner`'s that may not be used
+    kNotTrusted,  // a lock file of `owner`'s, or no plain file, not to be used
+    kUnopenable,  // a trusted lock file this user may not open: `info` has it
     kFailed,      // errno tells
   };
   Outcome outcome = kFailed;
   UniqueFd fd;
-  uid_t owner = 0;
+  bool writable = false;
+  struct stat info = {};  // the lock file's status, where there is one
 };
 
 // Opens the lock file `name` in the open `directory`, creating it when it is
 // missing, for the roster of status `roster`.
 LockFileOpening openLockFile(int directory, const std::string& name, const struct stat& roster);
 
-// Writes the holder's line into the held lock file, or reads it: the login
-// name alone, empty when there is none.
+// Whether the name `name` in `directory` still leads to the lock file open
+// as `fd`, and that is still a plain file of one link.
+bool stillTheLockFile(int directory, const std::string& name, int fd);
+
+// Who holds a lock file: its holder's line, read back.
+struct LockHolder {
+  std::string name;      // the login name; empty when not known
+  std::string terminal;  // "pts/3"; empty when the holder has none
+  std::string date;      // "2026-12-20"
+  std::string time;      // "14:02:11"
+};
+
+// Writes the holder's line into the held lock file, or reads it.
 void writeHolder(int fd);
 void clearHolder(int fd);
-std::string readHolder(int fd);
+LockHolder readHolder(int fd);
 
 }  // namespace qingwu

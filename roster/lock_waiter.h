@@ -3,7 +3,7 @@
 // once, and where the user can give up (at a terminal), it is asked between
 // tries whether they did.
 
-#include <string>
+#include "roster/lock_file.h"
 
 namespace qingwu {
 
@@ -11,9 +11,9 @@ class LockWaiter {
  public:
   virtual ~LockWaiter() = default;
 
-  // Another session holds the lock; `holder` is its login name, or empty
-  // when it is not known. Called once, before the wait.
-  virtual void waiting(const std::string& holder) = 0;
+  // Another session holds the lock; `holder` says who, as far as known.
+  // Called once, before the wait.
+  virtual void waiting(const LockHolder& holder) = 0;
 
   // Whether the user can give up the wait. When not, the wait blocks until
   // the lock is free.

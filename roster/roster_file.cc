@@ -78,13 +78,13 @@ bool renameAllowed(int directory, const struct stat& named) {
   return user == 0 || named.st_uid == user || info.st_uid == user;
 }
 
-// Takes flock on `fd`, waiting as `waiter` says; the holder's name is in
+// Takes flock on `fd`, waiting as `waiter` says; the holder's line is in
 // the file when it is a lock file (`readHolderFromFd`). kGaveUp when the
 // user gave up.
 RosterStatus waitForLock(int fd, LockWaiter& waiter, bool readHolderFromFd) {
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {};
   if (errno != EWOULDBLOCK) return kOpenFailed;
-  waiter.waiting(readHolderFromFd ? readHolder(fd) : "");
+  waiter.waiting(readHolderFromFd ? readHolder(fd) : LockHolder());
   if (!waiter.canGiveUp()) {
     while (::flock(fd, LOCK_EX) != 0) {
       if (errno != EINTR) return kOpenFailed;
@@ -99,11 +99,39 @@ RosterStatus waitForLock(int fd, LockWaiter& waiter, bool readHolderFromFd) {
   return {};
 }
 
+// Passes a wait on to `waiter` once, however often the lock is waited for.
+class OnceWaiter : public LockWaiter {
+ public:
+  explicit OnceWaiter(LockWaiter& waiter) : waiter_(waiter) {}
+  void waiting(const LockHolder& holder) override {
+    if (!said_) waiter_.waiting(holder);
+    said_ = true;
+  }
+  bool canGiveUp() const override { return waiter_.canGiveUp(); }
+  bool gaveUp() override {
+    if (waiter_.canGiveUp()) return waiter_.gaveUp();
+    ::usleep(20 * 1000);
+    return false;
+  }
+  void taken() override { waiter_.taken(); }
+
+ private:
+  LockWaiter& waiter_;
+  bool said_ = false;
+};
+
+// Whether everybody may make files in the directory: a sticky one, or one
+// that others may write.
+bool sharedDirectory(int directory) {
+  struct stat info;
+  return ::fstat(directory, &info) == 0 && (info.st_mode & (S_ISVTX | S_IWOTH));
+}
+
 // The waiter of a caller that only wants to hear of the wait.
 class SayingWaiter : public LockWaiter {
  public:
   explicit SayingWaiter(const std::function<void()>& say) : say_(say) {}
-  void waiting(const std::string&) override {
+  void waiting(const LockHolder&) override {
     if (say_) say_();
   }
 
@@ -165,40 +193,81 @@ RosterStatus RosterFile::lock(RosterLock* lock,
   return this->lock(lock, waiter);
 }
 
-RosterStatus RosterFile::lock(RosterLock* lock, LockWaiter& waiter) const {
-  FileLocation location;
-  if (!locateFile(path_, &location)) return kOpenFailed;
-  // The roster first: a new lock file takes its group and mode.
-  RosterStatus opened;
-  struct stat roster;
-  if (!isRegularFile(openCreatingIt(location, &opened).get(), &roster)) {
-    return opened.ok() ? kOpenFailed : opened;
+RosterStatus RosterFile::lock(RosterLock* lock, LockWaiter& anyWaiter) const {
+  OnceWaiter waiter(anyWaiter);
+  for (int attempt = 0; attempt < kMostLockAttempts; ++attempt) {
+    FileLocation location;
+    if (!locateFile(path_, &location)) return kOpenFailed;
+    // The roster first: a new lock file takes its group and mode.
+    RosterStatus opened;
+    struct stat roster;
+    if (!isRegularFile(openCreatingIt(location, &opened).get(), &roster)) {
+      return opened.ok() ? kOpenFailed : opened;
+    }
+    const int directory = location.directory.get();
+    const std::string lockName = lockFileNameFor(location.name);
+    LockFileOpening opening = openLockFile(directory, lockName, roster);
+    switch (opening.outcome) {
+      case LockFileOpening::kOpened:
+        break;
+      case LockFileOpening::kNotTrusted:
+        return RosterStatus::lockNotTrusted(lockName, opening.info.st_uid,
+                                            sharedDirectory(directory));
+      case LockFileOpening::kUnopenable:
+        return RosterStatus::lockUnopenable(lockName, opening.info.st_uid, opening.info.st_gid,
+                                            opening.info.st_mode);
+      case LockFileOpening::kNoRoom:
+        if (!fellBack_) fallbackNotice_ = lockName;
+        fellBack_ = true;
+        return lockTheRosterItself(lock, waiter);
+      case LockFileOpening::kFailed:
+        return kOpenFailed;
+    }
+    const RosterStatus waited = waitForLock(opening.fd.get(), waiter, true);
+    if (!waited.ok()) return waited;
+    // A lock file removed or replaced while this one waited is nobody's
+    // lock any more: the lock is taken again on what the name leads to.
+    if (!stillTheLockFile(directory, lockName, opening.fd.get())) continue;
+    UniqueFd mark;
+    const RosterStatus marked = takeHolderMark(location, waiter, &mark);
+    if (!marked.ok()) return marked;
+    if (opening.writable) writeHolder(opening.fd.get());
+    // Under the lock no save of this roster runs: what a killed save of this
+    // user left is nobody's work.
+    removeLeftoverTemporaries(directory, location.name);
+    removeLeftoverTemporaries(directory, undoNameFor(location.name));
+    // The roster as the last holder left it.
+    UniqueFd file = openCreatingIt(location, &opened);
+    struct stat locked;
+    if (!isRegularFile(file.get(), &locked)) return opened.ok() ? kOpenFailed : opened;
+    lock->take(std::move(opening.fd), std::move(file), FileIdentity::of(locked), std::move(mark));
+    return {};
   }
-  const std::string lockName = lockFileNameFor(location.name);
-  LockFileOpening opening = openLockFile(location.directory.get(), lockName, roster);
-  switch (opening.outcome) {
-    case LockFileOpening::kOpened:
-      break;
-    case LockFileOpening::kNotTrusted:
-      return RosterStatus::lockNotTrusted(lockName, opening.owner);
-    case LockFileOpening::kNoRoom:
-      return lockTheRosterItself(lock, waiter);
-    case LockFileOpening::kFailed:
-      return kOpenFailed;
+  return kOpenFailed;
+}
+
+RosterStatus RosterFile::takeHolderMark(const FileLocation& location, LockWaiter& waiter,
+                                        UniqueFd* mark) const {
+  for (;;) {
+    UniqueFd writable(::openat(location.directory.get(), location.name.c_str(),
+                               O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info;
+    // Where none can be taken (no write right, a reader's lock on it), the
+    // lock file alone keeps the writers apart.
+    if (!writable.valid() || !isRegularFile(writable.get(), &info)) return {};
+    if (tryHolderMark(writable.get())) {
+      *mark = std::move(writable);
+      return {};
+    }
+    if (!heldByAnotherWriter(writable.get())) return {};
+    // A writer holds the roster through a lock file that is gone: this one
+    // waits until that writer is done, then marks the roster it left.
+    waiter.waiting(LockHolder());
+    while (heldByAnotherWriter(writable.get())) {
+      if (waiter.gaveUp()) return RosterStatus(RosterStatus::kGaveUp, 0);
+    }
+    waiter.taken();
   }
-  const RosterStatus waited = waitForLock(opening.fd.get(), waiter, true);
-  if (!waited.ok()) return waited;
-  writeHolder(opening.fd.get());
-  // Under the lock no save of this roster runs: what a killed save of this
-  // user left is nobody's work.
-  removeLeftoverTemporaries(location.directory.get(), location.name);
-  removeLeftoverTemporaries(location.directory.get(), undoNameFor(location.name));
-  // The roster as the last holder left it.
-  UniqueFd file = openCreatingIt(location, &opened);
-  struct stat locked;
-  if (!isRegularFile(file.get(), &locked)) return opened.ok() ? kOpenFailed : opened;
-  lock->take(std::move(opening.fd), std::move(file), FileIdentity::of(locked));
-  return {};
 }
 
 RosterStatus RosterFile::lockTheRosterItself(RosterLock* lock, LockWaiter& waiter) const {
@@ -334,7 +403,11 @@ RosterStatus RosterFile::writeSavedForm(RosterLock& lock, const StudentList& lis
   }
   // Where the roster itself is the lock, the new file is locked while nobody
   // else can open it yet, so the lock moves with the name.
-  if (lock.onTheRosterItself()) ::flock(replacement.fd(), LOCK_EX);
+  if (lock.onTheRosterItself()) {
+    ::flock(replacement.fd(), LOCK_EX);
+  } else {
+    lock.markReplacement(replacement.fd());
+  }
   SavedForm& form = pending.form;
   std::string_view block = pending.differing;
   bool written = replacement.copyFrom(lock.fd(), static_cast<off_t>(pending.same)) &&

@@ -89,6 +89,12 @@ class RosterFile {
   const std::string& undoMissed() const { return undoMissed_; }
   void forgetUndoMissed() { undoMissed_.clear(); }
 
+  // The lock file's name the first time in this run that the roster itself
+  // was locked because the directory takes no new file, until it has been
+  // said; else empty.
+  const std::string& lockFallback() const { return fallbackNotice_; }
+  void forgetLockFallback() const { fallbackNotice_.clear(); }
+
  private:
   // What is left to write once the first `same` bytes of the file have been
   // found equal: `differing` is the saved form's first differing block, the
@@ -111,6 +117,10 @@ class RosterFile {
   RosterStatus readUnlessKnown(int fd, const FileStamp& stamp, const struct timespec& clock,
                                StudentList& list, LoadedFrom* from);
   RosterStatus lockTheRosterItself(RosterLock* lock, LockWaiter& waiter) const;
+  // Takes the holder's mark on the roster at `location` under the held lock
+  // file (roster_lock.h), waiting while another writer holds it.
+  RosterStatus takeHolderMark(const FileLocation& location, LockWaiter& waiter,
+                              UniqueFd* mark) const;
   // Rewrites the locked file where it is (save_plan.h: kWrite, where no new
   // file can be renamed over it).
   RosterStatus rewriteWhereItIs(RosterLock& lock, const StudentList& list, int writable,
@@ -122,6 +132,8 @@ class RosterFile {
   KnownContent known_;             // what the roster file is known to hold
   bool changedInThisRun_ = false;  // a save of this run has changed the file
   std::string undoMissed_;         // the undo file that this run could not keep
+  mutable bool fellBack_ = false;  // the roster itself was locked in this run
+  mutable std::string fallbackNotice_;
 };
 
 }  // namespace qingwu

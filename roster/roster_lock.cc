@@ -1,5 +1,8 @@
 #include "roster/roster_lock.h"
 
+#include <unistd.h>
+
+#include "files/record_lock.h"
 #include "roster/lock_file.h"
 
 namespace qingwu {
@@ -7,21 +10,29 @@ namespace qingwu {
 RosterLock::~RosterLock() { release(); }
 
 void RosterLock::release() {
-  // The holder's line goes before the lock does.
+  // The holder's line and mark go before the lock does.
   if (lockFile_.valid()) clearHolder(lockFile_.get());
+  markPending_.reset();
+  mark_.reset();
   roster_.reset();
   lockFile_.reset();
   identity_ = FileIdentity();
 }
 
-void RosterLock::take(UniqueFd lockFile, UniqueFd roster, FileIdentity identity) {
+void RosterLock::take(UniqueFd lockFile, UniqueFd roster, FileIdentity identity, UniqueFd mark) {
   lockFile_ = std::move(lockFile);
+  mark_ = std::move(mark);
   replaceRoster(std::move(roster), identity);
+}
+
+void RosterLock::markReplacement(int fd) {
+  if (mark_.valid() && tryHolderMark(fd)) markPending_ = UniqueFd(::dup(fd));
 }
 
 void RosterLock::replaceRoster(UniqueFd roster, FileIdentity identity) {
   roster_ = std::move(roster);
   identity_ = identity;
+  if (markPending_.valid()) mark_ = std::move(markPending_);
 }
 
 }  // namespace qingwu

@@ -8,7 +8,10 @@
 // the roster keeps it. Only where there is no lock file and the directory
 // takes no new one is the roster file itself locked; its saves are then
 // made in place, and the rare one that renames a new file in locks that
-// file first.
+// file first. A writer who holds the lock file also holds the holder's mark
+// on the roster (files/record_lock.h), and a save that renames a new file in
+// marks that file first: a second writer who takes a lock file that was made
+// anew while the first held the old one finds the mark and waits.
 
 #include <sys/stat.h>
 
@@ -35,8 +38,12 @@ class RosterLock {
   bool onTheRosterItself() const { return !lockFile_.valid(); }
 
   // Holds `roster` under the held `lockFile`, or, with no lock file, holds
-  // `roster`, which is locked itself.
-  void take(UniqueFd lockFile, UniqueFd roster, FileIdentity identity);
+  // `roster`, which is locked itself; `mark` holds the holder's mark on it
+  // where one could be taken.
+  void take(UniqueFd lockFile, UniqueFd roster, FileIdentity identity, UniqueFd mark = {});
+  // Before a save renames the new file open as `fd` in: marks it as the
+  // roster now held, where the old one was marked.
+  void markReplacement(int fd);
   // After a save renamed a new roster file in: works on that one now.
   void replaceRoster(UniqueFd roster, FileIdentity identity);
   // Lets the lock go (as the destructor does); held() is false after.
@@ -45,6 +52,8 @@ class RosterLock {
  private:
   UniqueFd lockFile_;
   UniqueFd roster_;
+  UniqueFd mark_;         // holds the holder's mark; goes before the lock file
+  UniqueFd markPending_;  // the new file's mark, until it is renamed in
   FileIdentity identity_;
 };
 

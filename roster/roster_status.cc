@@ -14,10 +14,21 @@ RosterStatus RosterStatus::fromErrno(int error) {
   }
 }
 
-RosterStatus RosterStatus::lockNotTrusted(std::string name, uid_t owner) {
+RosterStatus RosterStatus::lockNotTrusted(std::string name, uid_t owner, bool sharedDirectory) {
   RosterStatus status(kLockNotTrusted, 0);
   status.lockName = std::move(name);
   status.owner = owner;
+  status.sharedDirectory = sharedDirectory;
+  return status;
+}
+
+RosterStatus RosterStatus::lockUnopenable(std::string name, uid_t owner, gid_t group,
+                                          mode_t mode) {
+  RosterStatus status(kLockUnopenable, 0);
+  status.lockName = std::move(name);
+  status.owner = owner;
+  status.group = group;
+  status.mode = mode;
   return status;
 }
 

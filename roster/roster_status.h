@@ -18,7 +18,11 @@ struct RosterStatus {
     kChangedElsewhere,  // the path no longer leads to the file that was loaded
     kOutOfMemory,       // the roster does not fit in memory
     kLockNotTrusted,    // the lock file `lockName` is `owner`'s, who may not
-                        // write the roster: it is not used
+                        // write the roster, or no plain file of one link: it
+                        // is not used; `sharedDirectory` when everybody may
+                        // make files beside the roster
+    kLockUnopenable,    // the lock file `lockName` (`owner`, `group`, `mode`)
+                        // may not be opened by this writer
     kGaveUp,            // the user gave up waiting for the lock
     kBeingSaved,        // a reader kept finding the file in the middle of a save
   };
@@ -27,6 +31,9 @@ struct RosterStatus {
   uint64_t line = 0;
   std::string lockName;
   uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;
+  bool sharedDirectory = false;
 
   RosterStatus() = default;
   RosterStatus(Kind k, uint64_t atLine) : kind(k), line(atLine) {}
@@ -37,7 +44,8 @@ struct RosterStatus {
   // no room (a full disk, a quota) is a failed write, anything else a file
   // that could not be opened or made.
   static RosterStatus fromErrno(int error);
-  static RosterStatus lockNotTrusted(std::string name, uid_t owner);
+  static RosterStatus lockNotTrusted(std::string name, uid_t owner, bool sharedDirectory);
+  static RosterStatus lockUnopenable(std::string name, uid_t owner, gid_t group, mode_t mode);
 };
 
 }  // namespace qingwu

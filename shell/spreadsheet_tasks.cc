@@ -36,7 +36,7 @@ bool readSpreadsheet(const std::string& file, std::string* bytes) {
 class ErrorStreamWaiter : public LockWaiter {
  public:
   explicit ErrorStreamWaiter(std::ostream& err) : err_(err) {}
-  void waiting(const std::string& holder) override { writeRosterBusy(err_, holder, false); }
+  void waiting(const LockHolder& holder) override { writeRosterBusy(err_, holder, false); }
 
  private:
   std::ostream& err_;

@@ -4,6 +4,7 @@
 #include "commands/answers.h"
 #include "commands/display.h"
 #include "commands/guidance.h"
+#include "commands/roster_messages.h"
 #include "commands/save_file.h"
 #include "commands/search.h"
 #include "commands/session.h"
@@ -58,11 +59,18 @@ const MenuEntry* entryFor(char key) {
   return nullptr;
 }
 
+void writeNotice(std::ostream& out, Session::Notice notice) {
+  if (notice == Session::Notice::kWaitGivenUp) writeWaitGivenUp(out);
+}
+
 }  // namespace
 
 bool teacherMenu(Console& console, RosterFile& roster, const Guidance& guidance) {
+  Session::Notice notice = Session::Notice::kNone;
   for (;;) {
     console.clearScreen();
+    writeNotice(console.out(), notice);
+    notice = Session::Notice::kNone;
     showMenu(console.out());
     std::optional<char> choice = readChoice(console.in());
     // A teacher's roster is there from the first menu on, whatever is chosen.
@@ -74,6 +82,7 @@ bool teacherMenu(Console& console, RosterFile& roster, const Guidance& guidance)
     if (entry != nullptr && entry->run == nullptr) return true;  // 0: log out
     if (entry != nullptr) {
       if (session.run(entry->work, entry->run) == Session::Outcome::kRosterFailed) return false;
+      notice = session.notice();
     } else {
       console.out() << "选择错误";
     }

@@ -71,10 +71,6 @@ class Classroom : public testing::Test {
     ::chmod(dir.rosterPath().c_str(), 0664);
   }
 
-  std::string waitLine(uid_t holder) const {
-    return "名册正被 " + loginName(holder) + " 使用，请稍候……\n";
-  }
-
   WorkDir dir;
   ClassUsers users;
 };
@@ -125,7 +121,9 @@ TEST_F(Classroom, TeachersTakeTurnsAndTheWaitNamesTheOther) {
     b.type(kLogin);
     ASSERT_TRUE(b.waitFor(menuScreen()));
     b.type("1\n");
-    ASSERT_TRUE(b.waitFor(kClear + waitLine(holder))) << "round " << round;
+    const std::string line = waitLineFor(dir.path());
+    EXPECT_EQ(line.find("名册正被 " + loginName(holder) + " 使用（"), 0u) << line;
+    ASSERT_TRUE(b.waitFor(kClear + line)) << "round " << round;
     a.type("新 9 女 109 20000909\n1\n");
     ASSERT_TRUE(a.waitFor(menuScreen()));
     // The table of what the holder saved: 乙 last, behind the new records.

@@ -1,5 +1,9 @@
 #include "e2e/screens.h"
 
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
 namespace qingwu::test {
 
 std::string repeat(const std::string& text, int times) {
@@ -81,6 +85,22 @@ std::string numberedRow(int number, const std::string& row) {
 
 std::string entryPrompts() {
   return "请输入姓名：请输入学号：请输入性别：请输入宿舍号：请输入出生日期：";
+}
+
+std::string waitLineFor(const std::string& directory, bool canGiveUp) {
+  std::ifstream lock(directory + "/.Student.txt.lock");
+  std::string line;
+  std::getline(lock, line);
+  std::istringstream words(line);
+  std::string name, pid, terminal, date, time;
+  words >> name >> pid >> terminal >> date >> time;
+  char today[16];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
+  const std::string since = (date == today ? "" : date + " ") + time.substr(0, 5) + " 起";
+  const std::string where = terminal == "-" ? since : "终端 " + terminal + "，" + since;
+  return "名册正被 " + name + " 使用（" + where + "），请稍候" +
+         (canGiveUp ? "（按 Enter 放弃）……\n" : "……\n");
 }
 
 }  // namespace qingwu::test

@@ -43,6 +43,11 @@ std::string searchHeader();
 // The five prompts of the record entry, written back to back.
 std::string entryPrompts();
 
+// The line a session shows while it waits for the holder of the roster in
+// `directory`, as that holder's lock-file line names it: who, the terminal
+// when it has one, and since when (the clock of today, or the date too).
+std::string waitLineFor(const std::string& directory, bool canGiveUp = false);
+
 inline const std::string kHyphens64 = std::string(64, '-') + "\n";
 inline const std::string kSeparator55 = std::string(55, '-') + "\n";
 

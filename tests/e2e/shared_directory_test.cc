@@ -28,8 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Another session of the same user holds the roster: the line names it.
-const std::string kWaitLine = "名册正被 " + loginName(::geteuid()) + " 使用，请稍候……\n";
 const std::string kChanged = "名册已在别处被改动，本次修改没有保存\n";
 const std::string kMethod = "选择查找方式：\t1.姓名\t 2.学号\t  0.返回";
 const std::string kContinue = "请问是要继续么？（0.是\t\t1.否） \n";
@@ -72,7 +70,7 @@ TEST(TakingTurns, SecondSessionWaitsAndWorksOnWhatTheFirstSaved) {
   b.type(kLogin);
   ASSERT_TRUE(b.waitFor(menuScreen()));
   b.type("4\n");
-  ASSERT_TRUE(b.waitFor(kClear + kWaitLine));
+  ASSERT_TRUE(b.waitFor(kClear + waitLineFor(dir.path())));
 
   a.type("新 9 女 109 20000909\n\n");
   ASSERT_TRUE(a.waitFor("请选择插入位置："));
@@ -109,7 +107,7 @@ TEST(TakingTurns, SaveInTheMiddleOfACommandKeepsTheRoster) {
   b.type(kLogin);
   ASSERT_TRUE(b.waitFor(menuScreen()));
   b.type("1\n");
-  ASSERT_TRUE(b.waitFor(kClear + kWaitLine));
+  ASSERT_TRUE(b.waitFor(kClear + waitLineFor(dir.path())));
   ::usleep(500 * 1000);  // a window to look in, not a wait for something
   EXPECT_EQ(b.pending(), "") << "B shows nothing while A's command runs";
 
@@ -132,7 +130,7 @@ TEST(TakingTurns, KilledHolderFreesTheRosterAtOnce) {
   a.type(kLogin + "2\n");
   ASSERT_TRUE(a.waitFor("请输入姓名："));
   b.type(kLogin + "3\n");
-  ASSERT_TRUE(b.waitFor(kWaitLine));
+  ASSERT_TRUE(b.waitFor(waitLineFor(dir.path())));
   a.kill(SIGKILL);
   EXPECT_EQ(a.finish(), -1);
   ASSERT_TRUE(b.waitFor(kMethod));

@@ -524,7 +524,7 @@ TEST_F(Import, WaitsForATeacherSessionAndAppendsToWhatItSaved) {
   teacher.type("1\n123456\n2\n");
   ASSERT_TRUE(teacher.waitFor("请输入姓名："));
   StepRun importing(dir, task({"--import", "in.csv"}));
-  ASSERT_TRUE(importing.waitFor("名册正被 " + loginName(::geteuid()) + " 使用，请稍候……\n"));
+  ASSERT_TRUE(importing.waitFor(waitLineFor(dir.path())));
   teacher.type("新 9 女 109 20000909\n\n9\n\n1\n");
   ASSERT_TRUE(teacher.waitFor(menuScreen()));
   ASSERT_TRUE(importing.waitFor("已导入1条记录\n"));

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <clocale>
 #include <cwchar>
@@ -187,20 +188,25 @@ TEST_F(Terminal, LineTypedAheadOfThePasswordPromptIsDropped) {
   answer("0", "status=0");
 }
 
-// Another session holds the roster: the wait names it and says how to give
-// up; Enter gives up, what was typed during the wait answers nothing, and
-// the menu comes back with the roster unchanged.
+// Another session holds the roster: the wait names it, its terminal and
+// since when, and says how to give up; Enter gives up, says so, what was
+// typed during the wait answers nothing, and the menu comes back with the
+// roster unchanged.
 TEST_F(Terminal, EnterGivesUpTheWaitForAnotherSession) {
   const std::string lockPath = dir_.path() + "/.Student.txt.lock";
   const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0660);
   ASSERT_GE(lock, 0);
-  const std::string line = "zhanglaoshi 4242 2026-12-20 08:00:00\n";
+  char today[16];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
+  const std::string line = "zhanglaoshi 4242 pts/3 " + std::string(today) + " 14:02:59\n";
   ASSERT_EQ(::write(lock, line.data(), line.size()), static_cast<ssize_t>(line.size()));
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);
   start();
   loginAsTeacher();
-  answer("2", "名册正被 zhanglaoshi 使用，请稍候（按 Enter 放弃）……");
+  answer("2", "名册正被 zhanglaoshi 使用（终端 pts/3，14:02 起），请稍候（按 Enter 放弃）……");
   answer("3", "0.退出登陆");
+  EXPECT_EQ(tmux_->screen().rfind("没有等待，名册没有改动\n", 0), 0u) << tmux_->screen();
   EXPECT_EQ(tmux_->screen().find("选择错误"), std::string::npos) << tmux_->screen();
   ::close(lock);  // the other session is done
   answer("1", "欧阳明日");
