@@ -254,6 +254,8 @@ std::string describeFault(ValueFault fault, std::string_view value) {
       return shown + "超出范围（最小 -2147483648）";
     case ValueFault::kNotADate:
       return shown + "不是日期";
+    case ValueFault::kNoGbkForm:
+      return shown + "含有 GBK 中没有的字符";
   }
   return "";
 }

@@ -89,6 +89,8 @@ enum class ValueFault : uint8_t {
   kTooLarge,    // an integer above the 32-bit range
   kTooSmall,    // an integer below it
   kNotADate,    // a birth date that is neither an integer nor a real date
+  kNoGbkForm,   // a character with no GBK form, found before the rule (the
+                // value is shown with a '?' for it)
 };
 
 // What blanks inside a text become: an import removes them (lists line up

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "roster/roster_format.h"
+#include "spreadsheet/cell_value.h"
 #include "spreadsheet/csv_field.h"
 #include "spreadsheet/csv_rows.h"
 #include "spreadsheet/field_names.h"
@@ -28,35 +29,9 @@ constexpr size_t kNamedCellsOfAHeader = 3;
 
 size_t indexOf(Field field) { return static_cast<size_t>(field); }
 
-// What a cell of the row holds for its field.
-enum class Cell { kMissing, kEmpty, kGood, kNotANumber, kBlank, kControl, kNoGbkForm, kTooLong };
-
-const char* reasonText(Cell cell) {
-  switch (cell) {
-    case Cell::kMissing:
-    case Cell::kEmpty:
-      return "为空";
-    case Cell::kNotANumber:
-      return "不是 32 位以内的整数";
-    case Cell::kBlank:
-      return "含有空白";
-    case Cell::kControl:
-      return "含有控制字符";
-    case Cell::kNoGbkForm:
-      return "含有 GBK 中没有的字符";
-    case Cell::kTooLong:
-      return "超过 4096 字节";
-    case Cell::kGood:
-      break;
-  }
-  return "";
-}
-
-std::string_view trimmed(std::string_view cell) {
-  while (!cell.empty() && isBlankByte(cell.front())) cell.remove_prefix(1);
-  while (!cell.empty() && isBlankByte(cell.back())) cell.remove_suffix(1);
-  return cell;
-}
+// What a row holds so far for a field: nothing, a good value, or a bad one
+// (the first of the row's reasons is said).
+enum class Cell { kMissing, kGood, kBad };
 
 // The field a cell (in the file's encoding) names, if any.
 Column fieldNamedBy(std::string_view cell, SpreadsheetText& text) {
@@ -64,29 +39,15 @@ Column fieldNamedBy(std::string_view cell, SpreadsheetText& text) {
   return text.toGbk(cell, &gbk) ? fieldNamed(gbk) : std::nullopt;
 }
 
-// A text cell: not empty, no blank, every character with a GBK form, no
-// longer than the roster file's longest field. Its GBK bytes go to `gbk`.
-Cell checkText(std::string_view cell, SpreadsheetText& text, std::string* gbk) {
-  if (cell.empty()) return Cell::kEmpty;
-  bool control = false;
-  for (char c : cell) {
-    if (isBlankByte(c)) return Cell::kBlank;  // said first, as it always was
-    control = control || static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
-  }
-  if (control) return Cell::kControl;
-  if (!text.toGbk(cell, gbk)) return Cell::kNoGbkForm;
-  return gbk->size() > kLongestField ? Cell::kTooLong : Cell::kGood;
-}
-
 class Importer : public CsvCells {
  public:
   Importer(SpreadsheetText& text, ImportedRecords* result)
-      : text_(text), result_(result), tail_(result->records.head()) {
+      : text_(text), values_(text), result_(result), tail_(result->records.head()) {
     for (const FieldInfo& info : kFields) fieldOfColumn_.push_back(info.field);
   }
 
   void cell(size_t column, std::string_view text) override {
-    const std::string_view value = trimmed(text);
+    const std::string_view value = text_.withoutBlanks(text);
     if (!value.empty()) rowHasText_ = true;
     if (!headerDecided_) {
       row_.emplace_back(value);
@@ -147,22 +108,12 @@ class Importer : public CsvCells {
   void take(size_t column, std::string_view value) {
     const Column field = column < fieldOfColumn_.size() ? fieldOfColumn_[column] : std::nullopt;
     if (!field || cells_[indexOf(*field)] != Cell::kMissing) return;
-    Cell& cell = cells_[indexOf(*field)];
-    if (infoOf(*field).kind == FieldKind::kText) {
-      cell = checkText(withoutTextMark(value), text_, &texts_[indexOf(*field)]);
-      return;
-    }
-    int32_t& number = numbers_[indexOf(*field)];
-    if (value.empty()) {
-      cell = Cell::kEmpty;
-    } else if (parseNumberField(value, &number)) {
-      cell = Cell::kGood;
-    } else if (std::string gbk; *field == Field::kBirth && text_.toGbk(value, &gbk) &&
-                                 dateAsNumber(gbk)) {
-      number = *dateAsNumber(gbk);
-      cell = Cell::kGood;
+    const size_t at = indexOf(*field);
+    if (values_.read(*field, value, &texts_[at], &numbers_[at])) {
+      cells_[at] = Cell::kGood;
     } else {
-      cell = Cell::kNotANumber;
+      cells_[at] = Cell::kBad;
+      reasons_[at] = values_.reason();
     }
   }
 
@@ -193,8 +144,12 @@ class Importer : public CsvCells {
     if (headerIncomplete_) return;  // said once, at the header
     for (const FieldInfo& info : kFields) {
       const Cell cell = cells_[indexOf(info.field)];
-      if (cell != Cell::kGood) {
-        report(row, std::string(headerOf(info.field)) + reasonText(cell));
+      if (cell == Cell::kMissing) {
+        report(row, std::string(headerOf(info.field)) + describeFault(ValueFault::kEmpty, ""));
+        return;
+      }
+      if (cell == Cell::kBad) {
+        report(row, reasons_[indexOf(info.field)]);
         return;
       }
     }
@@ -221,6 +176,7 @@ class Importer : public CsvCells {
   }
 
   SpreadsheetText& text_;
+  CellValues values_;
   ImportedRecords* result_;
   Student* tail_;
   std::vector<Column> fieldOfColumn_;
@@ -233,6 +189,7 @@ class Importer : public CsvCells {
   std::array<Cell, kFieldCount> cells_ = {};
   std::array<int32_t, kFieldCount> numbers_ = {};
   std::array<std::string, kFieldCount> texts_;
+  std::array<std::string, kFieldCount> reasons_;
 };
 
 // The delimiter of the header row: the first of the first ten non-empty
@@ -243,7 +200,7 @@ char headerDelimiter(std::string_view csv, SpreadsheetText& text) {
   for (size_t start = 0; start < csv.size() && lines < kRowsBeforeTheHeader;) {
     size_t end = csv.find('\n', start);
     if (end == std::string_view::npos) end = csv.size();
-    const std::string_view line = trimmed(csv.substr(start, end - start));
+    const std::string_view line = text.withoutBlanks(csv.substr(start, end - start));
     start = end + 1;
     if (line.empty()) continue;
     ++lines;
@@ -252,7 +209,7 @@ char headerDelimiter(std::string_view csv, SpreadsheetText& text) {
       for (size_t from = 0; from <= line.size();) {
         size_t to = line.find(delimiter, from);
         if (to == std::string_view::npos) to = line.size();
-        std::string_view cell = trimmed(line.substr(from, to - from));
+        std::string_view cell = text.withoutBlanks(line.substr(from, to - from));
         if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') {
           cell = cell.substr(1, cell.size() - 2);
         }

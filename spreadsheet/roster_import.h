@@ -5,11 +5,12 @@
 // three cells name fields (field_names.h: their names and other names, without
 // blanks and case); the rows above it are skipped, the columns are matched
 // by name and others are ignored. Without one the first five columns are
-// taken in order. A birth date may also be typed as a date. Blanks around a cell are dropped, and empty rows are
-// skipped. A number cell must be a whole number within 32 bits; a text cell
-// must not be empty, must hold no blank (the roster file separates its
-// fields by blanks) and no control byte, must have a GBK form and must fit
-// the roster's longest field; one leading ' is a text mark and is dropped. A row that breaks a rule is a bad row, with the first reason.
+// taken in order. Rows that hold only blanks are skipped. Each cell is read
+// as its field's value (cell_value.h, by the field's rule): blanks around it
+// dropped, a text without the blanks inside it and without a leading text
+// mark ', a number in ASCII or full-width digits, a birth date also as a
+// date. A row that breaks a rule is a bad row, with the first reason, which
+// shows the cell.
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 // as CSV by default, or UTF-16 with a byte-order mark (a spreadsheet's
 // "Unicode text"), which is read as the UTF-8 it converts to. A file that
 // is not valid UTF-8 is GBK; one that is valid both ways is read the way
-// whose characters are all Chinese, ASCII or common punctuation, UTF-8
+// whose characters are all Chinese, ASCII, common punctuation or blanks, UTF-8
 // when both are. Either way its delimiters, quotes, line ends and blanks are
 // ASCII, which no other character's bytes are, so the file is read as it
 // is, and only the cells that become texts of the roster are turned into
@@ -38,8 +38,20 @@ class SpreadsheetText {
   std::string_view csv() const { return csv_; }
 
   // Puts the GBK bytes of `cell` in `gbk`; false when a character of it has
-  // no GBK form (or, in a GBK file, is no GBK character).
+  // no GBK form (or, in a GBK file, is no GBK character). Blanks that GBK has
+  // no form for (a no-break space, the other Unicode spaces, a zero-width
+  // space) become spaces, and Unicode's line and paragraph separators line
+  // ends: a list typed with them reads as one typed with ASCII blanks.
   bool toGbk(std::string_view cell, std::string* gbk);
+
+  // `cell` without the blanks around it: ASCII blanks, Unicode's blanks in a
+  // UTF-8 text (the ideographic space among them), ideographic spaces in a
+  // GBK one.
+  std::string_view withoutBlanks(std::string_view cell) const;
+
+  // `cell` as a message can show it, in GBK: what toGbk() gives, with a '?'
+  // for each character that has no GBK form (or is none).
+  std::string shownAsGbk(std::string_view cell);
 
  private:
   std::string converted_;  // a UTF-16 file's text, as UTF-8

@@ -276,8 +276,9 @@ TEST_F(Import, MistakesAreRefusedAndTheRosterIsUntouched) {
       {"a header and no record, in place of the roster", kHeader, {"--replace"},
        "文件中没有记录，名册没有改动\n"},
       {"nothing at all, in place of the roster", "", {"--replace"}, "文件中没有记录，名册没有改动\n"},
-      {"a control byte in a name", utf8("王\x01五,1,男,1,1\r\n"), {}, "第1行：姓名含有控制字符\n"},
-      {"a NUL byte in a sex", std::string("w,1,\0x,1,1\r\n", 12), {}, "第1行：性别含有控制字符\n"},
+      {"a control byte in a name", utf8("王\x01五,1,男,1,1\r\n"), {}, "第1行：姓名「王\x01五」含有控制字符\n"},
+      {"a NUL byte in a sex", std::string("w,1,\0x,1,1\r\n", 12), {},
+       std::string("第1行：性别「\0x」含有控制字符\n", 30)},
   };
   for (const RefusedImport& c : cases) {
     dir.writeRoster(kZhang);
@@ -310,7 +311,7 @@ TEST_F(Import, DryRunChecksAndWritesNothing) {
   EXPECT_FALSE(fs::exists(dir.rosterPath() + "~"));
   EXPECT_FALSE(fs::exists(dir.path() + "/.Student.txt.lock"));
   RunResult refused = import(utf8("张三,12,男,3,-5\r\n钱七,x,女,1,1\r\n"), {"--dry-run"});
-  EXPECT_EQ(refused.err, "第2行：学号不是 32 位以内的整数\n");
+  EXPECT_EQ(refused.err, "第2行：学号「x」不是整数\n");
   EXPECT_EQ(refused.status, 1);
   RunResult twice = import(utf8("张三,12,男,3,-5\r\n"), {"--dry-run"});
   EXPECT_EQ(twice.err, "第1行：姓名和学号已在名册中\n");
@@ -382,7 +383,7 @@ TEST(EndlessImport, StopsAtTheFirstOverlongCell) {
   RunOptions fromInput = task({"--import", "-"});
   limitTheMemory(&fromInput);
   const RunResult giant = runProgram(dir, "李四,7,女,2,20000101\n" + std::string(1 << 22, 'x'), fromInput);
-  EXPECT_EQ(giant.err, "第2行：姓名超过 4096 字节\n");
+  EXPECT_EQ(giant.err, "第2行：姓名「" + std::string(40, 'x') + "…」超过 4096 字节\n");
   EXPECT_EQ(giant.status, 1);
   EXPECT_EQ(dir.roster(), kZhang);
 }
@@ -444,7 +445,7 @@ TEST_F(Import, EnglishHeaderNamesWithBlanksAndCase) {
 TEST_F(Import, DatesThatAreNoRealDatesAreRefused) {
   for (const char* date : {"2005-2-29", "2005/13/1", "2005.0.9", "2005年9月31日", "2005-9"}) {
     RunResult result = import(utf8("姓名,学号,性别,宿舍号,出生日期\n张三,12,男,3," + std::string(date) + "\n"));
-    EXPECT_EQ(result.err, "第2行：出生日期不是 32 位以内的整数\n") << date;
+    EXPECT_EQ(result.err, "第2行：出生日期「" + std::string(date) + "」不是日期\n") << date;
     EXPECT_FALSE(dir.roster()) << date;
   }
   import(utf8("姓名,学号,性别,宿舍号,出生日期\n张三,12,男,3,2004-2-29\n"));
@@ -472,16 +473,90 @@ TEST_F(Import, HeaderInAnotherOrderWithAnExtraColumn) {
   EXPECT_EQ(dir.roster(), kZhang);
 }
 
-// Quoted cells may hold commas, but a line end in a name would be a blank
-// in the roster file: the row is refused, and nothing is written.
+// Quoted cells may hold commas, but a line end inside a name is refused:
+// the roster keeps no part of it, and nothing is written.
 TEST_F(Import, BadRowsAreReportedAndNothingIsWritten) {
   dir.writeRoster(kZhang);
   RunResult result = import("\xEF\xBB\xBF" + utf8("\"王,五\",1,男,1,1\r\n\"赵\r\n六\",2,男,1,1\r\n钱七,x,女,1,1\r\n"));
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "第2行：姓名含有空白\n第3行：学号不是 32 位以内的整数\n");
+  EXPECT_EQ(result.err, "第2行：姓名「赵\\n六」含有换行\n第3行：学号「x」不是整数\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(dir.roster(), kZhang);
   EXPECT_FALSE(fs::exists(dir.rosterPath() + "~"));
+}
+
+// Blanks GBK has no form for, in UTF-8.
+const std::string kNoBreakSpace = "\xC2\xA0";
+const std::string kThinSpace = "\xE2\x80\x89";
+
+// A header lined up with ideographic spaces, as offices type two-character
+// names to the width of three: every field is still found.
+TEST_F(Import, HeaderSpacedWithIdeographicSpacesIsRecognised) {
+  for (const std::string& file :
+       {utf8("出生日期,学　号,姓　名,性　别,宿舍号\r\n-5,12,张三,男,3\r\n"),
+        std::string("出生日期,学　号,姓　名,性　别,宿舍号\r\n-5,12,张三,男,3\r\n")}) {
+    fs::remove(dir.rosterPath());
+    RunResult result = import(file);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "已导入1条记录\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(dir.roster(), kZhang);
+  }
+}
+
+// Lists line names up with ideographic spaces and pad cells with them; web
+// pages leave no-break spaces; input methods type full-width digits. All of
+// them come in as the teacher meant them, and the student then finds
+// their record by the name without the blank.
+TEST_F(Import, BlanksAndDigitsAsListsTypeThem) {
+  const std::string file =
+      utf8("姓名,学号,性别,宿舍号,出生日期\r\n李　四,７,女　,２,２０００年１月１日\r\n") +
+      kNoBreakSpace + utf8("张三　,12") + kNoBreakSpace + utf8(",男,") + kThinSpace +
+      utf8("3,-5\r\n");
+  RunResult result = import(file);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "已导入2条记录\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(dir.roster(), kLi + kZhang);
+  RunOptions lookup;
+  lookup.password = std::nullopt;
+  RunResult student = runProgram(dir, "2\n7\n李四\n\n0\n", lookup);
+  EXPECT_EQ(student.out.find("查无此人"), std::string::npos) << student.out;
+  EXPECT_NE(student.out.find("李四"), std::string::npos);
+}
+
+// Each bad row says which cell is wrong, shows it as it was, and says what
+// is wrong with it; the roster is not touched.
+TEST_F(Import, ReasonsShowTheCellAndWhatIsWrongWithIt) {
+  dir.writeRoster(kZhang);
+  const struct stat before = statOf(dir.rosterPath());
+  const std::string file =
+      utf8("姓名,学号,性别,宿舍号,出生日期\r\n"
+           "甲,20240301005,男,1,20050101\r\n"
+           "乙,-2147483649,男,1,20050101\r\n"
+           "丙,12,男,3号楼304,20050101\r\n"
+           "丁,13,男,1,2008年13月2日\r\n"
+           "戊,14,男,1,2008/2/30\r\n"
+           "\"己\n庚\",15,男,1,20050101\r\n"
+           "辛,16,\"男\r\n女\",1,20050101\r\n"
+           "壬,17,,1,20050101\r\n"
+           "癸,1.5,男,1,20050101\r\n") +
+      "\xF0\x9F\x98\x80" + utf8("子,18,男,1,20050101\r\n");
+  RunResult result = import(file);
+  EXPECT_EQ(result.err,
+            "第2行：学号「20240301005」超出范围（最大 2147483647）\n"
+            "第3行：学号「-2147483649」超出范围（最小 -2147483648）\n"
+            "第4行：宿舍号「3号楼304」不是整数\n"
+            "第5行：出生日期「2008年13月2日」不是日期\n"
+            "第6行：出生日期「2008/2/30」不是日期\n"
+            "第7行：姓名「己\\n庚」含有换行\n"
+            "第8行：性别「男\\n女」含有换行\n"
+            "第9行：性别为空\n"
+            "第10行：学号「1.5」不是整数\n"
+            "第11行：姓名「?子」含有 GBK 中没有的字符\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.status, 1);
+  expectUntouched(dir, kZhang, before);
 }
 
 TEST_F(Import, AtMostTwentyBadRowsAreListed) {

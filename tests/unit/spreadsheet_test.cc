@@ -217,6 +217,11 @@ TEST_P(Import, FollowsTheRules) {
 
 const std::string kZhang = "张三\t12\t男\t3\t-5\n\n";
 const std::string kLi = "李四\t7\t女\t2\t20000101\n\n";
+// Blanks that GBK has no form for, in UTF-8.
+const std::string kNoBreakSpace = "\xC2\xA0";
+const std::string kEmSpace = "\xE2\x80\x83";
+const std::string kZeroWidthSpace = "\xE2\x80\x8B";
+const std::string kLineSeparator = "\xE2\x80\xA8";
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, Import,
@@ -244,14 +249,32 @@ INSTANTIATE_TEST_SUITE_P(
                    "a\xFF,1,男,3,1\r\n" +
                        std::string(4097, 'x') + ",1,男,3,1\r\n",
                    "",
-                   {{2, "姓名含有空白"},
+                   {{2, "姓名「张\\n三」含有换行"},
                     {3, "姓名为空"},
-                    {4, "学号不是 32 位以内的整数"},
-                    {5, "宿舍号不是 32 位以内的整数"},
+                    {4, "学号「12a」不是整数"},
+                    {5, "宿舍号「2147483648」超出范围（最大 2147483647）"},
                     {6, "性别为空"},
                     {7, "出生日期为空"},
-                    {8, "姓名含有 GBK 中没有的字符"},
-                    {9, "姓名超过 4096 字节"}}},
+                    {8, "姓名「a?」含有 GBK 中没有的字符"},
+                    {9, "姓名「" + std::string(40, 'x') + "…」超过 4096 字节"}}},
+        // Blanks as lists type them, in UTF-8: ideographic spaces line up
+        // names and pad cells, no-break and zero-width spaces come from web
+        // pages, full-width digits from a Chinese input method.
+        ImportCase{"UnicodeBlanksAndFullWidthDigitsInUtf8",
+                   utf8("姓　名,学") + kNoBreakSpace + utf8("号,性别 ,宿舍号,出生日期\r\n") +
+                       utf8("李　四,") + kNoBreakSpace + "7" + kEmSpace + utf8(",女　,２,２０００年１月１日\r\n") +
+                       utf8("　张三　,１２,男,3") + kZeroWidthSpace + ",-5\r\n" +
+                       utf8("　,") + kNoBreakSpace + ",,,\r\n",
+                   kLi + kZhang, {}},
+        ImportCase{"IdeographicSpacesInGbk", "姓　名,学号,性别,宿舍号,出生日期\r\n李　四,7,女　,2,20000101\r\n",
+                   kLi, {}},
+        ImportCase{"LineBreaksInANameOrASexRefuseTheRow",
+                   utf8("姓名,学号,性别,宿舍号,出生日期\r\n"
+                        "\"张\n三\",12,男,3,-5\r\n"
+                        "李四,7,\"女\r\n\",2,1\r\n") +
+                   utf8("王五,8,\"男") + kLineSeparator + utf8("女\",2,1\r\n"),
+                   "",
+                   {{2, "姓名「张\\n三」含有换行"}, {4, "性别「男\\n女」含有换行"}}},
         ImportCase{"HeaderWithoutAColumn", "name,number,dorm,birth\r\n张三,12,3,-5\r\n", "",
                    {{1, "表头缺少“性别”一栏"}}}),
     [](const testing::TestParamInfo<ImportCase>& info) { return info.param.name; });
