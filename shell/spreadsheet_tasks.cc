@@ -153,9 +153,17 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
     return fail(streams, {RosterStatus::kOutOfMemory, 0});
   }
   bytes = std::string();
-  if (imported.unreadable) {
-    streams.err() << "不是能读的表格文件（CSV、制表符分隔的文本、.xlsx、.ods 或 .xls）\n";
-    return 1;
+  switch (imported.unreadable) {
+    case ImportedRecords::Unreadable::kNo: break;
+    case ImportedRecords::Unreadable::kNotASpreadsheet:
+      streams.err() << "不是能读的表格文件（CSV、制表符分隔的文本、.xlsx、.ods 或 .xls）\n";
+      return 1;
+    case ImportedRecords::Unreadable::kReaderFailed:
+      streams.err() << "不是能读的表格文件（读取时出错）\n";
+      return 1;
+    case ImportedRecords::Unreadable::kTooLarge:
+      streams.err() << "表格文件太大或太复杂，没有导入\n";
+      return 1;
   }
   // A file with bad rows is said before the roster is touched at all.
   if (imported.badRowCount > 0) {

@@ -10,6 +10,7 @@
 
 #include "roster/roster_format.h"
 #include "spreadsheet/cell_value.h"
+#include "spreadsheet/contained_workbook.h"
 #include "spreadsheet/csv_field.h"
 #include "spreadsheet/csv_rows.h"
 #include "spreadsheet/field_names.h"
@@ -237,6 +238,19 @@ bool looksLikeText(std::string_view bytes) {
   return controls <= std::max<size_t>(4, start.size() / 32);
 }
 
+using Unreadable = ImportedRecords::Unreadable;
+
+// What a reader told before it failed is dropped.
+void nothingRead(ImportedRecords* result, Unreadable why) {
+  result->records.clear();
+  result->recordCount = 0;
+  result->recordRows.clear();
+  result->recordNumbers.clear();
+  result->badRows.clear();
+  result->badRowCount = 0;
+  result->unreadable = why;
+}
+
 }  // namespace
 
 bool importRecords(std::string_view bytes, ImportedRecords* result,
@@ -245,12 +259,17 @@ bool importRecords(std::string_view bytes, ImportedRecords* result,
     if (workbookKindOf(bytes) != WorkbookKind::kNone) {
       SpreadsheetText cells("", SpreadsheetText::Encoding::kUtf8);
       Importer importer(cells, result);
-      result->unreadable = !readWorkbook(bytes, importer);
+      switch (readWorkbookContained(bytes, importer)) {
+        case WorkbookRead::kRead: break;
+        case WorkbookRead::kNotAWorkbook: nothingRead(result, Unreadable::kNotASpreadsheet); break;
+        case WorkbookRead::kReaderFailed: nothingRead(result, Unreadable::kReaderFailed); break;
+        case WorkbookRead::kTooLarge: nothingRead(result, Unreadable::kTooLarge); break;
+      }
       return true;
     }
     const bool utf16 = hasUtf16Mark(bytes) || encoding == SpreadsheetText::Encoding::kUtf16;
     if (!utf16 && !looksLikeText(bytes)) {
-      result->unreadable = true;
+      nothingRead(result, Unreadable::kNotASpreadsheet);
       return true;
     }
     SpreadsheetText text(bytes, encoding);

@@ -40,11 +40,19 @@ struct ImportedRecords {
   std::vector<int32_t> recordNumbers;
   std::vector<BadRow> badRows;  // the first kReportedBadRows of them
   uint64_t badRowCount = 0;
-  bool unreadable = false;  // neither text nor a workbook that can be read
+  // Why no rows at all could be read from the file, if so.
+  enum class Unreadable {
+    kNo,
+    kNotASpreadsheet,  // neither text nor a workbook that can be read
+    kReaderFailed,     // the workbook's reader crashed
+    kTooLarge,         // the workbook's reader ran out of its bounds
+  };
+  Unreadable unreadable = Unreadable::kNo;
 };
 
 // Reads the spreadsheet file's `bytes`: CSV or tab-separated text, or the
-// first sheet of an .xlsx, .ods or .xls workbook (told by the content). The
+// first sheet of an .xlsx, .ods or .xls workbook (told by the content), which
+// is read in a contained reader (contained_workbook.h). The
 // records hold the rows that were
 // good, in order; any bad row means that none should be kept. False when
 // the memory ran out, and `result` is then to be dropped.

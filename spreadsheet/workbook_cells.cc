@@ -1,13 +1,15 @@
 #include "spreadsheet/workbook_cells.h"
 
 #include <freexl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
 
 #include "files/file_io.h"
+#include "spreadsheet/compound_file.h"
 #include "spreadsheet/number_text.h"
 #include "spreadsheet/ods_reader.h"
 #include "spreadsheet/xls_reader.h"
@@ -17,14 +19,22 @@
 namespace qingwu {
 namespace {
 
+// The directory for a temporary file: $TMPDIR when it names a directory,
+// else /tmp.
+std::string temporaryDirectory() {
+  const char* named = std::getenv("TMPDIR");
+  struct stat info;
+  if (named != nullptr && named[0] == '/' && ::stat(named, &info) == 0 && S_ISDIR(info.st_mode)) {
+    return named;
+  }
+  return "/tmp";
+}
+
 // A temporary file holding `bytes`, for a reader that takes only a name;
 // removed when it goes.
 class TemporaryCopy {
  public:
-  explicit TemporaryCopy(std::string_view bytes) {
-    std::error_code error;
-    const std::filesystem::path directory = std::filesystem::temp_directory_path(error);
-    path_ = ((error ? std::filesystem::path("/tmp") : directory) / "qingwu-sheet-XXXXXX").string();
+  explicit TemporaryCopy(std::string_view bytes) : path_(temporaryDirectory() + "/qingwu-sheet-XXXXXX") {
     const int fd = ::mkstemp(path_.data());
     if (fd < 0) return;
     created_ = true;
@@ -41,22 +51,23 @@ class TemporaryCopy {
   const char* path() const { return path_.c_str(); }
 
  private:
-  std::string path_;  // in the temporary directory ($TMPDIR, else /tmp), made unique
+  std::string path_;  // in the temporary directory, made unique
   bool created_ = false;
   bool made_ = false;
 };
 
-// An .xls of Excel 95 or before, which FreeXL reads (from a file only).
-// Its sheets' names, cells and dates; no formula results, nothing hidden.
-bool readOldXls(std::string_view bytes, WorkbookSheets* sheets) {
-  const void* handle = nullptr;
-  bool read = false;
-  {
-    const TemporaryCopy copy(bytes);
-    read = copy.made() && freexl_open(copy.path(), &handle) == FREEXL_OK;
-  }
+// Whether the compound file `bytes` holds a workbook of Excel 95 or before,
+// which only FreeXL reads: its stream is named Book, not Workbook.
+bool isOldXls(std::string_view bytes) {
+  std::string stream;
+  return !readCompoundStream(bytes, "Workbook", &stream) && readCompoundStream(bytes, "Book", &stream);
+}
+
+// An .xls of Excel 95 or before, which FreeXL opened as `handle`. Its
+// sheets' names, cells and dates; no formula results, nothing hidden.
+bool readOldXls(const void* handle, WorkbookSheets* sheets) {
   unsigned int count = 0;
-  read = read && freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK;
+  bool read = handle != nullptr && freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK;
   for (unsigned short index = 0; read && index < count; ++index) {
     WorkbookSheet sheet;
     const char* name = nullptr;
@@ -97,7 +108,6 @@ bool readOldXls(std::string_view bytes, WorkbookSheets* sheets) {
     }
     sheets->push_back(std::move(sheet));
   }
-  if (handle != nullptr) freexl_close(handle);
   if (!read) sheets->clear();
   return read && !sheets->empty();
 }
@@ -118,15 +128,32 @@ WorkbookKind workbookKindOf(std::string_view bytes) {
   return WorkbookKind::kNone;
 }
 
-bool readWorkbookSheets(std::string_view bytes, WorkbookSheets* sheets) {
+WorkbookSource::WorkbookSource(std::string_view bytes) : bytes_(bytes), kind_(workbookKindOf(bytes)) {}
+
+WorkbookSource::~WorkbookSource() {
+  if (oldXls_ != nullptr) freexl_close(oldXls_);
+}
+
+bool WorkbookSource::open() {
+  if (kind_ != WorkbookKind::kXls || !isOldXls(bytes_)) return true;
+  const TemporaryCopy copy(bytes_);
+  if (!copy.made()) return false;
+  if (freexl_open(copy.path(), &oldXls_) != FREEXL_OK) {
+    if (oldXls_ != nullptr) freexl_close(oldXls_);
+    oldXls_ = nullptr;
+  }
+  return true;
+}
+
+bool WorkbookSource::readSheets(WorkbookSheets* sheets) {
   sheets->clear();
-  switch (workbookKindOf(bytes)) {
+  switch (kind_) {
     case WorkbookKind::kZip:
-      return readZipWorkbook(bytes, sheets);
+      return readZipWorkbook(bytes_, sheets);
     case WorkbookKind::kXls:
-      switch (readXls(bytes, sheets)) {
+      switch (readXls(bytes_, sheets)) {
         case XlsRead::kRead: return true;
-        case XlsRead::kNotBiff8: return readOldXls(bytes, sheets);
+        case XlsRead::kNotBiff8: return readOldXls(oldXls_, sheets);
         case XlsRead::kUnreadable: return false;
       }
       return false;
@@ -134,6 +161,12 @@ bool readWorkbookSheets(std::string_view bytes, WorkbookSheets* sheets) {
       return false;
   }
   return false;
+}
+
+bool readWorkbookSheets(std::string_view bytes, WorkbookSheets* sheets) {
+  WorkbookSource source(bytes);
+  sheets->clear();
+  return source.open() && source.readSheets(sheets);
 }
 
 bool readWorkbook(std::string_view bytes, CsvCells& cells) {

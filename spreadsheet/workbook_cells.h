@@ -15,6 +15,32 @@ enum class WorkbookKind { kNone, kZip, kXls };
 // What `bytes` hold: a zip file (.xlsx or .ods), an .xls file, or neither.
 WorkbookKind workbookKindOf(std::string_view bytes);
 
+// A workbook's bytes made ready to be read in two steps, so that a
+// contained reader can be sealed off between them: open() does what needs
+// the file system (FreeXL, for an .xls of Excel 95 or before, reads only a
+// named file: the bytes go to a temporary copy in $TMPDIR, or /tmp when
+// that is no directory, removed again once FreeXL has read it);
+// readSheets() needs nothing but memory.
+class WorkbookSource {
+ public:
+  // REQUIRES: `bytes` outlive the source.
+  explicit WorkbookSource(std::string_view bytes);
+  ~WorkbookSource();
+  WorkbookSource(const WorkbookSource&) = delete;
+  WorkbookSource& operator=(const WorkbookSource&) = delete;
+
+  // False when an .xls of the old kind could not be copied.
+  bool open();
+  // Every sheet of the workbook, in the workbook's order. False when it is
+  // no workbook that can be read.
+  bool readSheets(WorkbookSheets* sheets);
+
+ private:
+  std::string_view bytes_;
+  WorkbookKind kind_;
+  const void* oldXls_ = nullptr;  // FreeXL's handle
+};
+
 // Every sheet of the workbook in `bytes`, in the workbook's order. False
 // when it is no workbook that can be read.
 bool readWorkbookSheets(std::string_view bytes, WorkbookSheets* sheets);
