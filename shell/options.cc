@@ -5,6 +5,8 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace qingwu {
 namespace {
@@ -25,7 +27,7 @@ constexpr struct option kLongOptions[] = {
     {"replace", no_argument, nullptr, kReplace},
     {"dry-run", no_argument, nullptr, kDryRun},
     {"encoding", required_argument, nullptr, kEncoding},
-    {"export", no_argument, nullptr, kExport},
+    {"export", optional_argument, nullptr, kExport},
     {"kiosk", no_argument, nullptr, kKiosk},
     {"idle", required_argument, nullptr, kIdle},
     {"directory", required_argument, nullptr, 'C'},
@@ -44,6 +46,37 @@ bool readIdleSeconds(const char* text, int* seconds) {
   return true;
 }
 
+// Whether `argument` is read as an option: a long one, or a short one the
+// program has.
+bool isAnOption(const char* argument) {
+  if (argument[0] != '-' || argument[1] == '\0') return false;
+  return argument[1] == '-' || argument[1] == 'h' || argument[1] == 'V';
+}
+
+// The command line with `--export FILE` written `--export=FILE` where FILE
+// starts with - and is no option: getopt_long would read it as options,
+// and a file to write is what --export stands before.
+std::vector<char*> withExportFilesJoined(int argc, char** argv, std::vector<std::string>* joined) {
+  joined->reserve(static_cast<size_t>(argc));
+  std::vector<char*> args;
+  for (int at = 0; at < argc; ++at) {
+    const std::string_view argument = argv[at];
+    if (argument == "--") {
+      args.insert(args.end(), argv + at, argv + argc);
+      break;
+    }
+    if (at > 0 && argument == "--export" && at + 1 < argc && argv[at + 1][0] == '-' &&
+        std::string_view(argv[at + 1]) != "-" && !isAnOption(argv[at + 1])) {
+      joined->push_back(std::string("--export=") + argv[++at]);
+      args.push_back(joined->back().data());
+      continue;
+    }
+    args.push_back(argv[at]);
+  }
+  args.push_back(nullptr);
+  return args;
+}
+
 // Sets the task unless another one was asked for already.
 bool pick(Options* options, Options::Task task) {
   if (options->task != Options::Task::kInteractive && options->task != task) return false;
@@ -53,13 +86,18 @@ bool pick(Options* options, Options::Task task) {
 
 }  // namespace
 
-std::optional<Options> parseOptions(int argc, char** argv, OptionError* error) {
+std::optional<Options> parseOptions(int argc, char** typedArgv, OptionError* error) {
+  std::vector<std::string> joined;
+  std::vector<char*> args = withExportFilesJoined(argc, typedArgv, &joined);
+  argc = static_cast<int>(args.size()) - 1;
+  char** argv = args.data();
   std::string* wrong = &error->argument;
   error->kind = OptionError::Kind::kUnknown;
   Options options;
   bool help = false;
   bool version = false;
   bool idle = false;
+  bool exportFileGiven = false;  // as --export=FILE
   ::opterr = 0;  // the errors are reported in the program's own words
   ::optind = 1;
   for (int option; (option = ::getopt_long(argc, argv, ":hVC:", kLongOptions, nullptr)) != -1;) {
@@ -91,7 +129,14 @@ std::optional<Options> parseOptions(int argc, char** argv, OptionError* error) {
         }
         break;
       }
-      case kExport: taken = pick(&options, Options::Task::kExport); break;
+      case kExport:
+        taken = pick(&options, Options::Task::kExport);
+        if (::optarg != nullptr) {
+          taken = taken && options.file.empty();
+          options.file = ::optarg;
+          exportFileGiven = true;
+        }
+        break;
       case kKiosk: taken = pick(&options, Options::Task::kKiosk); break;
       case kGuided: options.guided = true; break;
       case kIdle:
@@ -124,7 +169,7 @@ std::optional<Options> parseOptions(int argc, char** argv, OptionError* error) {
     }
   }
   // Only --export takes an operand: the file to write.
-  const int allowed = options.task == Options::Task::kExport ? 1 : 0;
+  const int allowed = options.task == Options::Task::kExport && !exportFileGiven ? 1 : 0;
   if (argc - ::optind > allowed) {
     *wrong = argv[::optind + allowed];
     return std::nullopt;

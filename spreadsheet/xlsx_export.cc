@@ -7,8 +7,10 @@
 #include <optional>
 
 #include "charset/charset_converter.h"
+#include "files/silenced_standard_error.h"
 #include "roster/field_rules.h"
 #include "spreadsheet/field_names.h"
+#include "spreadsheet/csv_field.h"
 
 namespace qingwu {
 namespace {
@@ -77,7 +79,10 @@ ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
   ReplacementFile replacement;
   const RosterStatus started = startReplacing(path, &location, &replacement);
   if (!started.ok()) return {started, 0};
-  // The library writes to a name: the temporary file's, through its descriptor.
+  // The library writes to a name: the temporary file's, through its
+  // descriptor. Its own messages (English, naming that path) are not shown:
+  // a failure is said as every failed write is.
+  const SilencedStandardError quiet;
   Workbook book("/proc/self/fd/" + std::to_string(replacement.fd()));
   if (book.get() == nullptr) return {writeFailed, 0};
   lxw_worksheet* sheet = workbook_add_worksheet(book.get(), kSheetName);
@@ -102,7 +107,7 @@ ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
       const FieldInfo& info = kFields[column];
       const auto col = static_cast<lxw_col_t>(column);
       if (info.kind == FieldKind::kText) {
-        const std::string text = toUtf8.convertAll(record->text(info.field));
+        const std::string text = withControlPictures(toUtf8.convertAll(record->text(info.field)));
         taken = taken && worksheet_write_string(sheet, row, col, text.c_str(), nullptr) == LXW_NO_ERROR;
         widths[column] = std::max(widths[column], widthOf(text));
         continue;

@@ -328,6 +328,39 @@ TEST(Export, ToAFileSaysHowManyRecords) {
   EXPECT_EQ(toOutput.err, "") << "nothing but the CSV on standard output";
 }
 
+// A file to write is what --export stands before, whatever its first
+// character; the program's own options stay options.
+TEST(Export, AFileWhoseNameStartsWithADash) {
+  WorkDir dir;
+  dir.writeRoster(kZhang);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--export", "-x.csv"}, {"--export=-y.csv"}, {"--export", "-z.xlsx"}}) {
+    const RunResult result = runProgram(dir, "", task(args));
+    EXPECT_EQ(result.err, "已导出1条记录\n") << args.back();
+    EXPECT_EQ(result.status, 0) << args.back();
+  }
+  EXPECT_TRUE(fs::exists(dir.path() + "/-x.csv"));
+  EXPECT_TRUE(fs::exists(dir.path() + "/-y.csv"));
+  EXPECT_TRUE(fs::exists(dir.path() + "/-z.xlsx"));
+  const RunResult both = runProgram(dir, "", task({"--export=a.csv", "b.csv"}));
+  EXPECT_EQ(both.err, "qingwu: 未知选项 b.csv\n请用 qingwu --help 查看用法\n");
+  EXPECT_EQ(both.status, 2);
+}
+
+// libxlsxwriter says its failures in English and names the path it was
+// given (the temporary file's, under /proc): the teacher sees the
+// program's own words alone.
+TEST(Export, AWorkbookThatCannotBeWrittenIsSaidInTheProgramsWords) {
+  WorkDir dir;
+  dir.writeRoster(kZhang);
+  RunOptions options = task({"--export", "r.xlsx"});
+  options.fileSizeLimit = 100;
+  const RunResult result = runProgram(dir, "", options);
+  EXPECT_EQ(result.err, "文件写入失败\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(fs::exists(dir.path() + "/r.xlsx"));
+}
+
 TEST(Export, OnlyXlsxAmongWorkbooks) {
   WorkDir dir;
   dir.writeRoster(kZhang);

@@ -33,6 +33,35 @@ TEST(CsvField, QuotedOnlyWhenItMustBe) {
   }
 }
 
+// A name from anywhere (a roster made elsewhere, Ctrl-Space typed in the
+// add dialog) must not reach a spreadsheet as a formula: a NUL or an ESC in
+// front once hid an = from the guard, and LibreOffice ran the HYPERLINK.
+TEST(CsvField, WhatLooksLikeAFormulaAfterControlsAndBlanksIsMarked) {
+  const std::pair<std::string, bool> cases[] = {
+      {"=1+1", true},         {"+1", true},           {"-1", true},
+      {"@SUM(A1)", true},     {"\t1", true},          {"\r1", true},
+      {"'q", true},           {std::string("\0=1", 3), true},
+      {"\x1B=1", true},       {"\x1B\x01 @x", true},   {" =1", true},
+      {"\xA1\xA1=1", true},   {"\xE3\x80\x80+1", true}, {"\x7F-1", true},
+      {"a=1", false},         {"\xA3\xBD" "1", false}, {"\x1B" "a", false},
+      {"", false},            {std::string("\0", 1), false},
+  };
+  for (const auto& [text, marked] : cases) {
+    EXPECT_EQ(needsTextMark(text), marked) << testing::PrintToString(text);
+    std::string row;
+    appendCsvField(row, text);
+    EXPECT_EQ(!row.empty() && (row[0] == '\'' || row.substr(0, 2) == "\"'"), marked)
+        << testing::PrintToString(row);
+  }
+}
+
+TEST(CsvField, ControlCharactersAreShownAsTheirPictures) {
+  EXPECT_EQ(withControlPictures(std::string("\0a\tb\x1B\r\x7F", 7)),
+            "\xE2\x90\x80" "a\tb\xE2\x90\x9B\xE2\x90\x8D\xE2\x90\xA1");
+  EXPECT_TRUE(hasControlCharacter(std::string("a\0", 2)));
+  EXPECT_FALSE(hasControlCharacter("a\tb"));
+}
+
 std::string csvOf(const StudentList& list, size_t* replacements = nullptr) {
   RosterCsv csv(list);
   std::string out;
@@ -61,6 +90,18 @@ TEST(RosterCsv, GbkWithoutUnicodeFormIsWrittenAsReplacementCharacter) {
   EXPECT_NE(csv.find("\xEF\xBF\xBD" "a\xEF\xBF\xBD,1,\xEF\xBF\xBD,1,1\r\n"), std::string::npos)
       << csv;
   EXPECT_EQ(replacements, 3u);
+}
+
+TEST(RosterCsv, NoControlCharacterButATabIsWritten) {
+  StudentList list;
+  Student* tail = list.linkAfter(list.head(), Student(std::string("\0=HYPERLINK(1)", 14), 1, "M", 1, 1));
+  list.linkAfter(tail, Student("a\x1B" "b", 2, "\x01", 1, 1));
+  const std::string csv = csvOf(list);
+  EXPECT_EQ(csv.find('\0'), std::string::npos);
+  EXPECT_NE(csv.find("\r\n'\xE2\x90\x80=HYPERLINK(1),1,M,1,1\r\n"
+                     "a\xE2\x90\x9B" "b,2,\xE2\x90\x81,1,1\r\n"),
+            std::string::npos)
+      << csv;
 }
 
 using Rows = std::vector<std::pair<uint64_t, std::vector<std::string>>>;
