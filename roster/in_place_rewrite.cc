@@ -14,7 +14,9 @@
 namespace qingwu {
 namespace {
 
-const RosterStatus kWriteFailed{RosterStatus::kWriteFailed, 0};
+RosterStatus writeFailed(int error) {
+  return RosterStatus::fromErrno(error, RosterStatus::kWriteFailed);
+}
 
 // A write beyond the file-size limit would fail halfway, even inside the
 // file's present length, where reserving space does not look at the limit.
@@ -61,15 +63,17 @@ bool keepReadersOut(int fd) {
 
 RosterStatus rewriteInPlace(int fd, uint64_t size, uint64_t same, std::string_view block,
                             SavedForm& form) {
-  if (!withinSizeLimit(size)) return kWriteFailed;
+  if (!withinSizeLimit(size)) return writeFailed(EFBIG);
   DeferredSignals deferred;
-  if (!reserve(fd, size)) return kWriteFailed;
+  if (!reserve(fd, size)) return writeFailed(errno);
   const bool readersOut = keepReadersOut(fd);
   bool written = ::lseek(fd, static_cast<off_t>(same), SEEK_SET) >= 0 && writeAll(fd, block);
   while (written && !(block = form.next()).empty()) written = writeAll(fd, block);
   written = written && ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+  const int error = errno;
   if (readersOut) releaseRecordLock(fd);
-  if (!written || ::fsync(fd) != 0) return kWriteFailed;
+  if (!written) return writeFailed(error);
+  if (::fsync(fd) != 0) return writeFailed(errno);
   return {};
 }
 

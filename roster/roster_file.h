@@ -1,6 +1,28 @@
 #pragma once
-// The roster file of one run of the program: finding it, taking turns on it,
-// reading it and replacing it.
+// The roster file of one run of the program: taking turns on it, reading it
+// and writing it, in three parts (roster_locking.cc, roster_reading.cc,
+// roster_writing.cc). How the turns are kept, and why, is told once, at the
+// top of roster_locking.cc.
+//
+// Calling sequence of a command that changes the roster:
+//
+//   RosterLock lock;
+//   RosterStatus status = roster.lock(&lock, waiter);   // waits its turn
+//   if (status.ok()) status = roster.load(lock, roster.records());
+//   ... the dialog changes roster.records() ...
+//   if (status.ok()) status = roster.save(lock, roster.records());
+//   lock.release();                                      // or its destructor
+//
+// A command that only views may let the lock go right after load() and take
+// it again for a save, which it makes only where unchangedSince() says the
+// file is still the one it loaded. A reader that takes no lock calls
+// load(list) alone.
+//
+// Errors: every call says what went wrong as a RosterStatus (roster_status.h);
+// none prints. After a failed lock() the lock is not held. After a failed
+// save() the file holds what it held before, except where the in-place
+// rewrite was interrupted by a crash (in_place_rewrite.h). A list whose load
+// failed is left empty or part-filled and is read again by the next load().
 
 #include <functional>
 #include <string>
@@ -11,7 +33,6 @@
 #include "roster/lock_waiter.h"
 #include "roster/roster_lock.h"
 #include "roster/roster_status.h"
-#include "roster/saved_form.h"
 #include "roster/student_list.h"
 
 namespace qingwu {
@@ -37,13 +58,18 @@ class RosterFile {
   // that is there, readable or not, is left alone.
   RosterStatus ensureExists() const;
 
-  // Waits for and takes the exclusive lock on the roster (roster_lock.h),
-  // creating a missing roster. `waiter` hears of a wait and may give it up
+  // -- Taking turns (roster_locking.cc) --
+
+  // Waits for and takes the exclusive lock on the roster, creating a missing
+  // roster; the path is resolved here, once for the command, and the lock
+  // keeps where it leads. `waiter` hears of a wait and may give it up
   // (kGaveUp). Afterwards the lock holds the file as the last holder left
   // it. A lock file that may not be used gives kLockNotTrusted.
   RosterStatus lock(RosterLock* lock, LockWaiter& waiter) const;
   // The same, with `whileWaiting` run once before a wait.
   RosterStatus lock(RosterLock* lock, const std::function<void()>& whileWaiting) const;
+
+  // -- Reading (roster_reading.cc) --
 
   // Makes `list` hold the records of the locked roster, or without a lock,
   // of the file the path leads to now: a save replaces the file whole, so a
@@ -62,21 +88,21 @@ class RosterFile {
   // Whether the locked roster is the file, with the stamp, that `from` found.
   bool unchangedSince(const RosterLock& lock, const LoadedFrom& from) const;
 
+  // -- Writing (roster_writing.cc) --
+
   // Makes the locked roster hold the records of `list`; save_plan.h has
   // its outcomes as a table.
   //  - When the file holds those bytes already, nothing is written, no write
-  //    permission is needed and the file keeps its inode and times: the
-  //    saved form is compared with the file's bytes, block by block.
+  //    permission is needed and the file keeps its inode and times: known
+  //    from the last load or save (KnownContent), or else by comparing the
+  //    saved form with the file's bytes, block by block.
   //  - Otherwise the path must still lead to the locked file (kChangedElsewhere
   //    if another program replaced it), which must be writable (kOpenFailed).
   //    The new content goes to a temporary file beside it, which is synced
   //    and renamed over it: a failure or a kill leaves the old roster or the
-  //    new one. It carries the old file's owner, group, mode, ACL and other
-  //    extended attributes (replacement_file.h). The first such save of the run keeps the old file as NAME~.
-  //  - Where the directory takes no new file, the file is rewritten in place,
-  //    with the space for the new content reserved first, so that a full
-  //    disk or a size limit fails with the old bytes intact (kWriteFailed);
-  //    a crash in the middle of that rewrite is not survived.
+  //    new one. The first such save of the run keeps the old file as NAME~.
+  //  - Where the directory takes no new file, the file is rewritten in place
+  //    (in_place_rewrite.h); a crash in the middle of that is not survived.
   // REQUIRES: `lock` is held.
   RosterStatus save(RosterLock& lock, const StudentList& list);
 
@@ -96,36 +122,12 @@ class RosterFile {
   void forgetLockFallback() const { fallbackNotice_.clear(); }
 
  private:
-  // What is left to write once the first `same` bytes of the file have been
-  // found equal: `differing` is the saved form's first differing block, the
-  // rest comes from `form`, `size` bytes in all.
-  struct PendingWrite {
-    SavedForm& form;
-    std::string_view differing;
-    uint64_t same;
-    uint64_t size;
-  };
-
-  // Replaces the locked file at `location` (its status `named`, open for
-  // writing as `writable`) with the saved form of `list` (save_plan.h: kWrite).
-  RosterStatus writeSavedForm(RosterLock& lock, const StudentList& list,
-                              const FileLocation& location, const struct stat& named,
-                              int writable, const PendingWrite& pending);
-
+  RosterStatus lockTheRosterItself(RosterLock* lock, FileLocation location,
+                                   LockWaiter& waiter) const;
   // Makes `list` hold the roster open as `fd`, found with `stamp` after
   // `clock`, unless it holds it already (load()).
   RosterStatus readUnlessKnown(int fd, const FileStamp& stamp, const struct timespec& clock,
                                StudentList& list, LoadedFrom* from);
-  RosterStatus lockTheRosterItself(RosterLock* lock, LockWaiter& waiter) const;
-  // Takes the holder's mark on the roster at `location` under the held lock
-  // file (roster_lock.h), waiting while another writer holds it.
-  RosterStatus takeHolderMark(const FileLocation& location, LockWaiter& waiter,
-                              UniqueFd* mark) const;
-  // Rewrites the locked file where it is (save_plan.h: kWrite, where no new
-  // file can be renamed over it).
-  RosterStatus rewriteWhereItIs(RosterLock& lock, const StudentList& list, int writable,
-                                const PendingWrite& pending, bool firstChange,
-                                const std::string& name);
 
   std::string path_;
   StudentList records_;

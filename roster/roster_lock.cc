@@ -16,10 +16,13 @@ void RosterLock::release() {
   mark_.reset();
   roster_.reset();
   lockFile_.reset();
+  location_ = FileLocation();
   identity_ = FileIdentity();
 }
 
-void RosterLock::take(UniqueFd lockFile, UniqueFd roster, FileIdentity identity, UniqueFd mark) {
+void RosterLock::take(FileLocation location, UniqueFd lockFile, UniqueFd roster,
+                      FileIdentity identity, UniqueFd mark) {
+  location_ = std::move(location);
   lockFile_ = std::move(lockFile);
   mark_ = std::move(mark);
   replaceRoster(std::move(roster), identity);

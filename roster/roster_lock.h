@@ -1,21 +1,14 @@
 #pragma once
 // The exclusive lock one teacher command holds on the roster while it runs,
 // so that sessions on the same roster take turns instead of saving over
-// each other's work, and the roster file that the command works on.
-//
-// The lock is the kernel's flock on the roster's lock file (lock_file.h):
-// a holder that is killed leaves no stale lock, and a save that replaces
-// the roster keeps it. Only where there is no lock file and the directory
-// takes no new one is the roster file itself locked; its saves are then
-// made in place, and the rare one that renames a new file in locks that
-// file first. A writer who holds the lock file also holds the holder's mark
-// on the roster (files/record_lock.h), and a save that renames a new file in
-// marks that file first: a second writer who takes a lock file that was made
-// anew while the first held the old one finds the mark and waits.
+// each other's work; where the roster's path led when the lock was taken;
+// and the roster file that the command works on. How the lock is taken,
+// and why so, is told at the top of roster_locking.cc.
 
 #include <sys/stat.h>
 
 #include "files/file_identity.h"
+#include "files/file_location.h"
 #include "files/unique_fd.h"
 
 namespace qingwu {
@@ -30,6 +23,9 @@ class RosterLock {
   RosterLock& operator=(const RosterLock&) = delete;
 
   bool held() const { return roster_.valid(); }
+  // Where the roster's path led when the lock was taken: the path is
+  // resolved once per command.
+  const FileLocation& location() const { return location_; }
   // The roster file the command works on, open for reading.
   int fd() const { return roster_.get(); }
   // The file the command loaded: the only one its saves may replace.
@@ -40,7 +36,8 @@ class RosterLock {
   // Holds `roster` under the held `lockFile`, or, with no lock file, holds
   // `roster`, which is locked itself; `mark` holds the holder's mark on it
   // where one could be taken.
-  void take(UniqueFd lockFile, UniqueFd roster, FileIdentity identity, UniqueFd mark = {});
+  void take(FileLocation location, UniqueFd lockFile, UniqueFd roster, FileIdentity identity,
+            UniqueFd mark = {});
   // Before a save renames the new file open as `fd` in: marks it as the
   // roster now held, where the old one was marked.
   void markReplacement(int fd);
@@ -50,6 +47,7 @@ class RosterLock {
   void release();
 
  private:
+  FileLocation location_;
   UniqueFd lockFile_;
   UniqueFd roster_;
   UniqueFd mark_;         // holds the holder's mark; goes before the lock file

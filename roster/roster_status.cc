@@ -4,14 +4,18 @@
 
 namespace qingwu {
 
-RosterStatus RosterStatus::fromErrno(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-      return {kWriteFailed, 0};
-    default:
-      return {kOpenFailed, 0};
-  }
+RosterStatus RosterStatus::fromErrno(int error, Kind doing, std::string file) {
+  const bool noRoom = error == ENOSPC || error == EDQUOT || error == EFBIG;
+  RosterStatus status(noRoom ? kWriteFailed : doing, 0);
+  status.error = error;
+  status.file = std::move(file);
+  return status;
+}
+
+RosterStatus RosterStatus::notARegularFile() {
+  RosterStatus status(kOpenFailed, 0);
+  status.notRegular = true;
+  return status;
 }
 
 RosterStatus RosterStatus::lockNotTrusted(std::string name, uid_t owner, bool sharedDirectory) {
@@ -22,8 +26,7 @@ RosterStatus RosterStatus::lockNotTrusted(std::string name, uid_t owner, bool sh
   return status;
 }
 
-RosterStatus RosterStatus::lockUnopenable(std::string name, uid_t owner, gid_t group,
-                                          mode_t mode) {
+RosterStatus RosterStatus::lockUnopenable(std::string name, uid_t owner, gid_t group, mode_t mode) {
   RosterStatus status(kLockUnopenable, 0);
   status.lockName = std::move(name);
   status.owner = owner;

@@ -34,16 +34,25 @@ struct RosterStatus {
   gid_t group = 0;
   mode_t mode = 0;
   bool sharedDirectory = false;
+  // Why a file could not be opened or written: the errno value, or 0 where
+  // the system gave none (notRegular: the name leads to no regular file).
+  int error = 0;
+  bool notRegular = false;
+  // The file it was about, where that is not the roster itself.
+  std::string file;
 
   RosterStatus() = default;
   RosterStatus(Kind k, uint64_t atLine) : kind(k), line(atLine) {}
 
   bool ok() const { return kind == kOk; }
 
-  // The outcome of a file call that failed with `error` (an errno value):
-  // no room (a full disk, a quota) is a failed write, anything else a file
-  // that could not be opened or made.
-  static RosterStatus fromErrno(int error);
+  // The one place where an errno value becomes a status: the outcome of a
+  // file call that failed with `error` while it did `doing` (kOpenFailed:
+  // opening, making or reading a file; kWriteFailed: writing one), on `file`
+  // where that is not the roster. No room (a full disk, a quota, a size
+  // limit) is a failed write whatever was done.
+  static RosterStatus fromErrno(int error, Kind doing = kOpenFailed, std::string file = {});
+  static RosterStatus notARegularFile();
   static RosterStatus lockNotTrusted(std::string name, uid_t owner, bool sharedDirectory);
   static RosterStatus lockUnopenable(std::string name, uid_t owner, gid_t group, mode_t mode);
 };

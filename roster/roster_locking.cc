@@ -1,0 +1,176 @@
+// Taking turns on the roster. The whole story of how sessions and readers
+// keep out of each other's way is told here, once; the other files point
+// here.
+//
+// 1. Writers take turns through the lock file `.NAME.lock` beside the roster
+//    (lock_file.h: who may make and use it, its mode, the holder's line). It
+//    is held with flock(2), not fcntl(2): an fcntl record lock belongs to the
+//    process and vanishes when any descriptor of the file is closed, a flock
+//    belongs to the open file description; either way the kernel lets it go
+//    when the holder dies, so a killed session leaves no stale lock. The lock
+//    file is never renamed or removed by the program, so a save that renames
+//    a new roster in keeps the lock where it is. One removed or replaced by
+//    hand while a writer waited is nobody's lock: the writer takes the lock
+//    again on what the name leads to.
+// 2. The holder also marks the roster itself (files/record_lock.h: a record
+//    lock on one byte far beyond any end, which only a writer can take), so
+//    that a writer who comes in through a new lock file, the old one having
+//    been removed, still waits for the holder. A save by rename marks the
+//    new file before it is renamed in.
+// 3. Once the lock is taken the roster is opened again: the file as the last
+//    holder left it. Its identity (device and inode) is the only file the
+//    command's saves may replace; where the name leads elsewhere by then,
+//    another program replaced it, and the save refuses (kChangedElsewhere).
+// 4. Where there is no lock file and the directory takes no new one, the
+//    roster file itself is flocked. A save by rename would then move the
+//    name away from the lock: the new file is flocked before it is renamed,
+//    while nobody else can open it yet (roster_writing.cc), and a waiter
+//    that got the lock on a file the name no longer leads to tries again.
+// 5. A reader that takes no lock (a student's lookup, one who may not write)
+//    holds a shared record lock on the roster's content while it reads; the
+//    in-place rewrite, the one save that changes the bytes of a file that a
+//    reader may have open, takes that record lock alone for the moment it
+//    writes (in_place_rewrite.h). Where a file system has no record locks,
+//    the reader compares the file's stamps before and after and reads again
+//    (roster_reading.cc).
+// 6. Under the lock no save of the roster runs: the temporary files that a
+//    killed save of this user left are removed.
+
+#include <cerrno>
+
+#include "files/file_identity.h"
+#include "files/record_lock.h"
+#include "files/replacement_file.h"
+#include "roster/lock_file.h"
+#include "roster/roster_file.h"
+#include "roster/roster_file_parts.h"
+#include "roster/undo_file.h"
+
+namespace qingwu {
+namespace {
+
+using roster_file::isRegularFile;
+
+// How often the lock is taken again because the lock file or the roster was
+// replaced, or the roster created because it went missing, before the
+// roster counts as unusable.
+constexpr int kMostLockAttempts = 100;
+
+// The roster open for reading and a regular file, a missing one made empty
+// first; or a failed status.
+RosterStatus openTheRoster(const FileLocation& location, UniqueFd* file, struct stat* info) {
+  *file = roster_file::openForReading(location);
+  if (!file->valid() && errno == ENOENT) {
+    const RosterStatus created = roster_file::createEmpty(location);
+    if (!created.ok()) return created;
+    *file = roster_file::openForReading(location);
+  }
+  if (!file->valid()) return RosterStatus::fromErrno(errno);
+  if (!isRegularFile(file->get(), info)) return RosterStatus::notARegularFile();
+  return {};
+}
+
+// Whether everybody may make files in the directory: a sticky one, or one
+// that others may write.
+bool sharedDirectory(int directory) {
+  struct stat info;
+  return ::fstat(directory, &info) == 0 && (info.st_mode & (S_ISVTX | S_IWOTH));
+}
+
+// Takes the holder's mark on the roster (point 2), as `*mark`, where one can
+// be taken: where none can (no write right, a reader's lock on it), the lock
+// file alone keeps the writers apart.
+RosterStatus takeHolderMark(const FileLocation& location, LockWaiter& waiter, UniqueFd* mark) {
+  for (;;) {
+    UniqueFd writable = roster_file::openForWriting(location);
+    struct stat info;
+    if (!writable.valid() || !isRegularFile(writable.get(), &info)) return {};
+    if (tryHolderMark(writable.get())) {
+      *mark = std::move(writable);
+      return {};
+    }
+    if (!heldByAnotherWriter(writable.get())) return {};
+    // A writer holds the roster through a lock file that is gone: this one
+    // waits until that writer is done, then marks the roster it left.
+    waiter.waiting(LockHolder());
+    while (heldByAnotherWriter(writable.get())) {
+      if (waiter.gaveUp()) return RosterStatus(RosterStatus::kGaveUp, 0);
+    }
+    waiter.taken();
+  }
+}
+
+}  // namespace
+
+RosterStatus RosterFile::lock(RosterLock* lock, const std::function<void()>& whileWaiting) const {
+  SayingWaiter waiter(whileWaiting);
+  return this->lock(lock, waiter);
+}
+
+RosterStatus RosterFile::lock(RosterLock* lock, LockWaiter& anyWaiter) const {
+  OnceWaiter waiter(anyWaiter);
+  FileLocation location;
+  if (!locateFile(path_, &location)) return RosterStatus::fromErrno(errno);
+  const int directory = location.directory.get();
+  const std::string lockName = lockFileNameFor(location.name);
+  for (int attempt = 0; attempt < kMostLockAttempts; ++attempt) {
+    // The roster first: a new lock file takes its group and mode.
+    UniqueFd file;
+    struct stat roster;
+    RosterStatus status = openTheRoster(location, &file, &roster);
+    if (!status.ok()) return status;
+    LockFileOpening opening = openLockFile(directory, lockName, roster);
+    switch (opening.outcome) {
+      case LockFileOpening::kOpened:
+        break;
+      case LockFileOpening::kNotTrusted:
+        return RosterStatus::lockNotTrusted(lockName, opening.info.st_uid,
+                                            sharedDirectory(directory));
+      case LockFileOpening::kUnopenable:
+        return RosterStatus::lockUnopenable(lockName, opening.info.st_uid, opening.info.st_gid,
+                                            opening.info.st_mode);
+      case LockFileOpening::kNoRoom:
+        if (!fellBack_) fallbackNotice_ = lockName;
+        fellBack_ = true;
+        return lockTheRosterItself(lock, std::move(location), waiter);
+      case LockFileOpening::kFailed:
+        return RosterStatus::fromErrno(errno, RosterStatus::kOpenFailed, lockName);
+    }
+    status = waitForLock(opening.fd.get(), waiter, true);
+    if (!status.ok()) return status;
+    if (!stillTheLockFile(directory, lockName, opening.fd.get())) continue;  // point 1
+    UniqueFd mark;
+    status = takeHolderMark(location, waiter, &mark);
+    if (!status.ok()) return status;
+    if (opening.writable) writeHolder(opening.fd.get());
+    removeLeftoverTemporaries(directory, location.name);
+    removeLeftoverTemporaries(directory, undoNameFor(location.name));
+    status = openTheRoster(location, &file, &roster);  // as the last holder left it
+    if (!status.ok()) return status;
+    lock->take(std::move(location), std::move(opening.fd), std::move(file),
+               FileIdentity::of(roster), std::move(mark));
+    return {};
+  }
+  return RosterStatus::fromErrno(EBUSY);
+}
+
+RosterStatus RosterFile::lockTheRosterItself(RosterLock* lock, FileLocation location,
+                                             LockWaiter& waiter) const {
+  for (int attempt = 0; attempt < kMostLockAttempts; ++attempt) {
+    UniqueFd file;
+    struct stat locked;
+    RosterStatus status = openTheRoster(location, &file, &locked);
+    if (!status.ok()) return status;
+    status = waitForLock(file.get(), waiter, false);
+    if (!status.ok()) return status;
+    // Point 4: the lock counts only while the name leads to the locked file.
+    struct stat named;
+    if (location.stat(&named) && FileIdentity::of(named) == FileIdentity::of(locked)) {
+      lock->take(std::move(location), UniqueFd(), std::move(file), FileIdentity::of(locked));
+      return {};
+    }
+  }
+  return RosterStatus::fromErrno(EBUSY);
+}
+
+}  // namespace qingwu

@@ -1,0 +1,103 @@
+// Reading the roster: under the lock, or as a reader that takes none
+// (roster_locking.cc, point 4), and not at all while the list is known to
+// hold what the file holds (KnownContent).
+
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <chrono>
+#include <new>
+
+#include "files/file_io.h"
+#include "files/record_lock.h"
+#include "roster/roster_file.h"
+#include "roster/roster_file_parts.h"
+#include "roster/roster_format.h"
+
+namespace qingwu {
+namespace {
+
+constexpr size_t kReadBlock = 1 << 18;
+// How long a reader without the lock goes on finding the file in the middle
+// of an in-place rewrite before it gives up (kBeingSaved).
+constexpr auto kMostReaderWait = std::chrono::seconds(2);
+
+// Reads the roster open as `fd` into `list`; `savedForm` tells whether the
+// file was exactly the form a save writes.
+RosterStatus readRoster(int fd, StudentList& list, bool* savedForm) {
+  try {
+    RosterParser parser(list);
+    std::string block(kReadBlock, '\0');
+    for (off_t offset = 0;;) {
+      const ssize_t got = readAt(fd, block.data(), block.size(), offset);
+      if (got < 0) return RosterStatus::fromErrno(errno);
+      if (got == 0) break;
+      offset += got;
+      if (!parser.feed(std::string_view(block.data(), static_cast<size_t>(got)))) break;
+    }
+    parser.finish();
+    *savedForm = parser.canonical();
+    return parser.status();
+  } catch (const std::bad_alloc&) {
+    return {RosterStatus::kOutOfMemory, 0};
+  }
+}
+
+}  // namespace
+
+RosterStatus RosterFile::load(RosterLock& lock, StudentList& list, LoadedFrom* from) {
+  assert(lock.held());
+  const struct timespec clock = KnownContent::clockNow();
+  struct stat before;
+  if (::fstat(lock.fd(), &before) != 0) return RosterStatus::fromErrno(errno);
+  return readUnlessKnown(lock.fd(), FileStamp::of(before), clock, list, from);
+}
+
+RosterStatus RosterFile::load(StudentList& list, LoadedFrom* from) {
+  FileLocation location;
+  if (!locateFile(path_, &location)) return RosterStatus::fromErrno(errno);
+  const auto deadline = std::chrono::steady_clock::now() + kMostReaderWait;
+  do {
+    UniqueFd file = roster_file::openForReading(location);
+    if (!file.valid()) return RosterStatus::fromErrno(errno);
+    const struct timespec clock = KnownContent::clockNow();
+    struct stat before;
+    if (!roster_file::isRegularFile(file.get(), &before)) return RosterStatus::notARegularFile();
+    const bool locked = tryRecordLock(file.get(), false);
+    // A file system without record locks leaves the stamps to tell.
+    if (locked || (errno != EAGAIN && errno != EACCES)) {
+      RosterStatus status = readUnlessKnown(file.get(), FileStamp::of(before), clock, list, from);
+      struct stat after;
+      const bool whole =
+          ::fstat(file.get(), &after) == 0 && FileStamp::of(after) == FileStamp::of(before);
+      if (locked) releaseRecordLock(file.get());
+      if (whole) return status;
+      known_.forget();
+    }
+    list.clear();
+    ::usleep(2000);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return RosterStatus(RosterStatus::kBeingSaved, 0);
+}
+
+RosterStatus RosterFile::readUnlessKnown(int fd, const FileStamp& stamp,
+                                         const struct timespec& clock, StudentList& list,
+                                         LoadedFrom* from) {
+  LoadedFrom found{stamp, true};
+  RosterStatus status;
+  if (!known_.stillHolds(list, stamp)) {
+    list.clear();
+    status = readRoster(fd, list, &found.savedForm);
+    if (status.ok() && found.savedForm) known_.note(list, stamp, clock);
+  }
+  if (from != nullptr) *from = found;
+  return status;
+}
+
+bool RosterFile::unchangedSince(const RosterLock& lock, const LoadedFrom& from) const {
+  struct stat now;
+  return lock.held() && ::fstat(lock.fd(), &now) == 0 && FileStamp::of(now) == from.stamp;
+}
+
+}  // namespace qingwu

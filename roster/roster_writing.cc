@@ -1,0 +1,171 @@
+// Writing the roster: the plan (save_plan.h), then a replacement renamed over
+// the file, or where the directory takes no new file, a rewrite in place.
+// Who may write when is told in roster_locking.cc.
+
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+
+#include "files/file_io.h"
+#include "files/replacement_file.h"
+#include "roster/in_place_rewrite.h"
+#include "roster/roster_file.h"
+#include "roster/roster_file_parts.h"
+#include "roster/save_plan.h"
+#include "roster/saved_form.h"
+#include "roster/undo_file.h"
+
+namespace qingwu {
+namespace {
+
+// The saved form of a list held against the file open as `fd`, block by
+// block, up to the first block that differs: where writing starts.
+class FormAgainstFile {
+ public:
+  FormAgainstFile(const StudentList& list, int fd) : form_(list), size_(SavedForm::sizeOf(list)) {
+    std::string old;
+    for (block_ = form_.next(); !block_.empty(); block_ = form_.next()) {
+      old.resize(block_.size());
+      const ssize_t got = readAt(fd, old.data(), old.size(), static_cast<off_t>(same_));
+      if (got != static_cast<ssize_t>(old.size()) ||
+          std::memcmp(old.data(), block_.data(), old.size()) != 0) {
+        break;
+      }
+      same_ += block_.size();
+    }
+  }
+
+  // Whether a file of `fileSize` bytes holds the saved form already.
+  bool heldBy(off_t fileSize) const {
+    return block_.empty() && static_cast<uint64_t>(fileSize) == same_;
+  }
+  uint64_t size() const { return size_; }
+  // The bytes of the file that are the saved form's already.
+  uint64_t same() const { return same_; }
+  // The first block that differs; then next() gives the blocks after it.
+  std::string_view differing() const { return block_; }
+  SavedForm& rest() { return form_; }
+
+ private:
+  SavedForm form_;
+  uint64_t size_;
+  uint64_t same_ = 0;
+  std::string_view block_;
+};
+
+// In a sticky directory only the owner of a file (or of the directory) may
+// rename another file over it; the kernel says EPERM to anyone else.
+bool renameAllowed(int directory, const struct stat& named) {
+  struct stat info;
+  if (::fstat(directory, &info) != 0 || !(info.st_mode & S_ISVTX)) return true;
+  const uid_t user = ::geteuid();
+  return user == 0 || named.st_uid == user || info.st_uid == user;
+}
+
+bool refusedByTheDirectory(int error) { return error == EACCES || error == EPERM; }
+
+}  // namespace
+
+RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
+  assert(lock.held());
+  struct stat old;
+  if (::fstat(lock.fd(), &old) != 0) return RosterStatus::fromErrno(errno);
+  if (known_.stillHolds(list, FileStamp::of(old))) return {};
+  FormAgainstFile form(list, lock.fd());
+  SaveFacts facts;
+  facts.holdsSavedForm = form.heldBy(old.st_size);
+  const FileLocation& location = lock.location();
+  struct stat named;
+  facts.pathLeadsToLockedFile = location.stat(&named) && FileIdentity::of(named) == lock.identity();
+  UniqueFd writable;
+  int openError = 0;
+  if (facts.pathLeadsToLockedFile && !facts.holdsSavedForm) {
+    writable = roster_file::openForWriting(location);
+    openError = errno;
+    facts.writable = writable.valid();
+  }
+  switch (planSave(facts)) {
+    case SavePlan::kNothingToWrite:
+      return {};
+    case SavePlan::kChangedElsewhere:
+      return RosterStatus(RosterStatus::kChangedElsewhere, 0);
+    case SavePlan::kNotWritable:
+      return RosterStatus::fromErrno(openError);
+    case SavePlan::kWrite:
+      break;
+  }
+  const bool firstChange = !changedInThisRun_;
+  changedInThisRun_ = true;
+  const int directory = location.directory.get();
+  bool undoKept = false;
+  bool fromTheStart = false;  // the replacement used the form up
+  if (renameAllowed(directory, named)) {
+    ReplacementFile replacement;
+    replacement.keepAttributesOf(lock.fd());
+    if (replacement.create(directory, location.name, &named)) {
+      // Point 4 of roster_locking.cc: the lock, or the holder's mark, moves
+      // with the name.
+      if (lock.onTheRosterItself()) {
+        ::flock(replacement.fd(), LOCK_EX);
+      } else {
+        lock.markReplacement(replacement.fd());
+      }
+      std::string_view block = form.differing();
+      bool written = replacement.copyFrom(lock.fd(), static_cast<off_t>(form.same())) &&
+                     replacement.write(block);
+      while (written && !(block = form.rest().next()).empty()) written = replacement.write(block);
+      if (!written || !replacement.sync()) {
+        return RosterStatus::fromErrno(errno, RosterStatus::kWriteFailed);
+      }
+      undoKept = firstChange && keepUndoLink(directory, location.name);
+      if (replacement.replace()) {
+        if (firstChange && !undoKept) undoMissed_ = undoNameFor(location.name);
+        const struct timespec clock = KnownContent::clockNow();
+        struct stat fresh;
+        if (::fstat(replacement.fd(), &fresh) != 0) {
+          return RosterStatus::fromErrno(errno, RosterStatus::kWriteFailed);
+        }
+        lock.replaceRoster(replacement.release(), FileIdentity::of(fresh));
+        known_.note(list, FileStamp::of(fresh), clock);
+        return {};
+      }
+      if (!refusedByTheDirectory(errno)) {
+        return RosterStatus::fromErrno(errno, RosterStatus::kWriteFailed);
+      }
+      // Refused after all: the undo link just made names the file that is
+      // now rewritten, so it goes.
+      if (undoKept) dropUndoLink(directory, location.name, FileIdentity::of(named));
+      fromTheStart = true;
+    } else if (!refusedByTheDirectory(errno)) {
+      return RosterStatus::fromErrno(errno);
+    }
+  }
+  RosterStatus rewritten;
+  if (fromTheStart) {
+    SavedForm again(list);
+    rewritten = rewriteInPlace(writable.get(), form.size(), 0, again.next(), again);
+  } else {
+    rewritten =
+        rewriteInPlace(writable.get(), form.size(), form.same(), form.differing(), form.rest());
+  }
+  if (!rewritten.ok()) return rewritten;
+  // The old bytes are gone: there is no file left to keep as the undo file.
+  if (firstChange) undoMissed_ = undoNameFor(location.name);
+  const struct timespec clock = KnownContent::clockNow();
+  struct stat now;
+  if (::fstat(lock.fd(), &now) == 0) known_.note(list, FileStamp::of(now), clock);
+  return {};
+}
+
+bool RosterFile::canSave(const RosterLock& lock) const {
+  struct stat named;
+  if (!lock.location().stat(&named) || FileIdentity::of(named) != lock.identity()) {
+    return true;  // the save will say that the roster changed elsewhere
+  }
+  return roster_file::openForWriting(lock.location()).valid();
+}
+
+}  // namespace qingwu
