@@ -1,6 +1,7 @@
 #include "commands/add_insert.h"
 
 #include "commands/answers.h"
+#include "commands/checked_answers.h"
 #include "commands/display.h"
 #include "commands/guidance.h"
 #include "commands/record_io.h"
@@ -9,11 +10,17 @@
 namespace qingwu {
 namespace {
 
+int64_t countOf(const StudentList& list) {
+  int64_t count = 0;
+  for (const Student* record = list.first(); record != nullptr; record = record->next()) ++count;
+  return count;
+}
+
 // The node after which a record goes to stand at row `position`. A position
 // outside 1 to the number of records gives the last node.
-Student* nodeBeforeRow(StudentList& list, int position) {
+Student* nodeBeforeRow(StudentList& list, int64_t position) {
   Student* current = list.head();
-  int count = 0;
+  int64_t count = 0;
   while (current->next() != nullptr) {
     if (++count == position) break;
     current = current->next();
@@ -24,10 +31,17 @@ Student* nodeBeforeRow(StudentList& list, int position) {
 // False when the list could not be kept.
 bool placeAtChosenRow(Session& session, Student&& record) {
   if (!showAndKeep(session)) return false;
-  session.out() << kHyphenLine << "请选择插入位置：";
-  std::optional<char> answer = readChoice(session.in());
-  int position = answer ? *answer - '0' : 0;
+  session.out() << kHyphenLine;
   StudentList& list = session.list();
+  int64_t position = 0;
+  if (session.guidance().on) {
+    std::optional<int64_t> row = readCheckedPosition(session.in(), session.out(), countOf(list));
+    if (row) position = *row;
+  } else {
+    session.out() << "请选择插入位置：";
+    std::optional<char> answer = readChoice(session.in());
+    position = answer ? *answer - '0' : 0;
+  }
   list.linkAfter(nodeBeforeRow(list, position), std::move(record));
   return showAndKeep(session);
 }
@@ -56,7 +70,7 @@ DialogEnd insert(Session& session, InsertMode mode) {
     Student record;
     // Input that ends inside the entry leaves a half-typed record: it is
     // dropped, and the records finished before it are saved.
-    if (!(in >> record)) break;
+    if (session.guidance().on ? !readCheckedRecord(in, out, &record) : !(in >> record)) break;
     if (mode == InsertMode::kAtChosenRow) {
       if (!placeAtChosenRow(session, std::move(record))) return DialogEnd::kLeftAlone;
     } else {

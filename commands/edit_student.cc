@@ -1,6 +1,7 @@
 #include "commands/edit_student.h"
 
 #include "commands/answers.h"
+#include "commands/checked_answers.h"
 #include "commands/field_prompts.h"
 #include "commands/guidance.h"
 #include "commands/record_io.h"
@@ -29,6 +30,21 @@ const FieldPrompts* fieldFor(std::optional<char> choice) {
   return &kFieldPrompts[static_cast<size_t>(*choice - '1')];
 }
 
+// Guided: the new value is asked for until it is one of the field.
+void changeChecked(Session& session, Student& record, Field field) {
+  std::string text;
+  int32_t number = 0;
+  if (!readCheckedValue(session.in(), session.out(), field, promptsOf(field).editorPrompt, &text,
+                        &number)) {
+    return;
+  }
+  if (infoOf(field).kind == FieldKind::kText) {
+    session.list().set(&record, field, text);
+  } else {
+    session.list().set(&record, field, number);
+  }
+}
+
 }  // namespace
 
 void editStudent(Session& session, Student& record) {
@@ -39,7 +55,9 @@ void editStudent(Session& session, Student& record) {
     out << kSeparatorLine << editorQuestion();
     const FieldPrompts* edit = fieldFor(readChoice(in));
     out << kSeparatorLine;
-    if (edit != nullptr) {
+    if (edit != nullptr && session.guidance().on) {
+      changeChecked(session, record, edit->field);
+    } else if (edit != nullptr) {
       out << edit->editorPrompt;
       if (std::optional<std::string> word = readWord(in)) {
         if (infoOf(edit->field).kind == FieldKind::kText) {

@@ -1,5 +1,8 @@
 #include "commands/search.h"
 
+#include <string>
+#include <string_view>
+
 #include "commands/answers.h"
 #include "commands/edit_student.h"
 #include "commands/guidance.h"
@@ -27,22 +30,52 @@ bool askAbout(Session& session, SearchMode mode, Student* predecessor,
   return false;
 }
 
+// Whether the GBK text `whole` holds `part`, starting at a character.
+bool holdsGbk(std::string_view whole, std::string_view part) {
+  for (size_t at = 0; at + part.size() <= whole.size();) {
+    if (whole.compare(at, part.size(), part) == 0) return true;
+    at += static_cast<unsigned char>(whole[at]) >= 0x81 ? 2 : 1;
+  }
+  return false;
+}
+
+// What a search looked for: guided, a part of a name or of a number, and
+// the words when nothing holds it.
+struct Looked {
+  const char* field;  // "姓名" or "学号"
+  std::string key;
+};
+
+// Lists the matches numbered from 0; guided, by their rows in the roster.
 template <typename Matcher>
-void listMatches(Session& session, SearchMode mode, const Matcher& matches) {
+void listMatches(Session& session, SearchMode mode, const Matcher& matches,
+                 const Looked& looked) {
   std::ostream& out = session.out();
+  const bool guided = session.guidance().on;
   writeSearchHeader(out);
   int matchCount = 0;
+  int row = 0;
   Student* predecessor = session.list().head();
   while (Student* current = predecessor->next()) {
+    ++row;
     if (matches(*current)) {
-      writeRowPrefix(out, matchCount++);
+      writeRowPrefix(out, guided ? row : matchCount);
+      ++matchCount;
       out << *current;
-      if (askAbout(session, mode, predecessor, *current)) continue;
+      if (askAbout(session, mode, predecessor, *current)) {
+        --row;  // the next record stands at this row now
+        continue;
+      }
     }
     predecessor = current;
   }
   out << kSeparatorLine;
-  if (matchCount == 0) out << "用点心叭，没有需要的数据\n";
+  if (matchCount != 0) return;
+  if (guided) {
+    out << "没有" << looked.field << "含「" << looked.key << "」的学生\n";
+  } else {
+    out << "用点心叭，没有需要的数据\n";
+  }
 }
 
 }  // namespace
@@ -50,9 +83,13 @@ void listMatches(Session& session, SearchMode mode, const Matcher& matches) {
 void searchByName(Session& session, SearchMode mode) {
   session.out() << "请输入要查找的姓名：";
   std::optional<std::string> key = readWord(session.in());
-  listMatches(session, mode, [&key](const Student& record) {
-    return key && record.name() == *key;
-  });
+  const bool guided = session.guidance().on;
+  listMatches(
+      session, mode,
+      [&key, guided](const Student& record) {
+        return key && (guided ? holdsGbk(record.name(), *key) : record.name() == *key);
+      },
+      {"姓名", key.value_or("")});
 }
 
 void searchByNumber(Session& session, SearchMode mode) {
@@ -60,9 +97,14 @@ void searchByNumber(Session& session, SearchMode mode) {
   std::optional<std::string> word = readWord(session.in());
   std::optional<int32_t> key;
   if (word) key = leadingDigits(*word);
-  listMatches(session, mode, [&key](const Student& record) {
-    return key && record.number() == *key;
-  });
+  const bool guided = session.guidance().on;
+  listMatches(
+      session, mode,
+      [&](const Student& record) {
+        if (guided) return word && std::to_string(record.number()).find(*word) != std::string::npos;
+        return key && record.number() == *key;
+      },
+      {"学号", word.value_or("")});
 }
 
 DialogEnd search(Session& session, SearchMode mode) {

@@ -13,7 +13,10 @@ enum class SearchMode { kView, kDelete, kModify };
 DialogEnd search(Session& session, SearchMode mode);
 
 // List every record whose name, or number, equals a typed key, numbered from
-// 0, and in the delete or modify mode ask about each one.
+// 0, and in the delete or modify mode ask about each one. Guided, a record
+// matches whose name, or number in decimal, holds the key, and is numbered
+// by its row in the roster; when none does, the search says what it looked
+// for: 没有姓名含「张」的学生.
 void searchByName(Session& session, SearchMode mode);
 void searchByNumber(Session& session, SearchMode mode);
 

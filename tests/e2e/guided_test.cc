@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kZhang, 0},
         SessionCase{"DeleteAndSearchAgainSayTheirKeys", kZhang, "1\n123456\n4\n1\n张三\n1\n1\n0\n0\n",
                     teacherLogin() + "选择查找方式：\t1.姓名\t 2.学号\t  0.返回" +
-                        "请输入要查找的姓名：" + searchHeader() + numberedRow(0, kZhangRow) +
+                        "请输入要查找的姓名：" + searchHeader() + numberedRow(1, kZhangRow) +
                         "是否删除这条数据 0.是 1.否（按 0 删除，按其他键保留）" + kSeparator55 +
                         "是否继续查找 0.继续 1.放弃  （按 0 继续查找，按其他键结束）" +
                         menuPass() + quitByZero(),
@@ -52,6 +52,117 @@ INSTANTIATE_TEST_SUITE_P(
                         kPauseHint + quitByZero(),
                     kZhang, 0}),
     caseName);
+
+const std::string kThree = "张三\t1012\t男\t3\t-5\n\n李四\t2012\t女\t2\t20000101\n\n"
+                          "张小明\t3001\t男\t1\t1\n\n";
+const std::string kZhangSan = recordRow("张三", 1012, "男", 3, -5);
+const std::string kLiSi = recordRow("李四", 2012, "女", 2, 20000101);
+const std::string kZhangXiaoming = recordRow("张小明", 3001, "男", 1, 1);
+const std::string kMethod = "选择查找方式：\t1.姓名\t 2.学号\t  0.返回";
+const std::string kAgain = "是否继续查找 0.继续 1.放弃  （按 0 继续查找，按其他键结束）";
+
+INSTANTIATE_TEST_SUITE_P(
+    Search, GuidedSession,
+    testing::Values(
+        SessionCase{"PartOfANameFindsEveryHolderByItsRow", kThree,
+                    "1\n123456\n3\n1\n张\n1\n0\n0\n",
+                    teacherLogin() + kMethod + "请输入要查找的姓名：" + searchHeader() +
+                        numberedRow(1, kZhangSan) + numberedRow(3, kZhangXiaoming) +
+                        kSeparator55 + kAgain + menuPass() + quitByZero(),
+                    kThree, 0},
+        SessionCase{"PartOfANumberFindsEveryHolder", kThree, "1\n123456\n3\n2\n012\n1\n0\n0\n",
+                    teacherLogin() + kMethod + "请输入要查找的学号：" + searchHeader() +
+                        numberedRow(1, kZhangSan) + numberedRow(2, kLiSi) + kSeparator55 +
+                        kAgain + menuPass() + quitByZero(),
+                    kThree, 0},
+        SessionCase{"NoMatchSaysWhatWasLookedFor", kThree,
+                    "1\n123456\n3\n1\n王\n0\n2\n99\n1\n0\n0\n",
+                    teacherLogin() + kMethod + "请输入要查找的姓名：" + searchHeader() +
+                        kSeparator55 + "没有姓名含「王」的学生\n" + kAgain + kMethod +
+                        "请输入要查找的学号：" + searchHeader() + kSeparator55 +
+                        "没有学号含「99」的学生\n" + kAgain + menuPass() + quitByZero(),
+                    kThree, 0},
+        SessionCase{"DeletedRowsMoveTheRowsAfterThemUp", kThree,
+                    "1\n123456\n4\n1\n张\n0\n1\n1\n0\n0\n",
+                    teacherLogin() + kMethod + "请输入要查找的姓名：" + searchHeader() +
+                        numberedRow(1, kZhangSan) + "是否删除这条数据 0.是 1.否（按 0 删除，按其他键保留）" +
+                        numberedRow(2, kZhangXiaoming) +
+                        "是否删除这条数据 0.是 1.否（按 0 删除，按其他键保留）" + kSeparator55 +
+                        kAgain + menuPass() + quitByZero(),
+                    "李四\t2012\t女\t2\t20000101\n\n张小明\t3001\t男\t1\t1\n\n", 0}),
+    caseName);
+
+// A session whose screen holds `said`, in order, and whose roster is then
+// `after`.
+void expectSaid(const std::string& before, const std::string& input,
+                const std::vector<std::string>& said, const std::string& after) {
+  WorkDir dir;
+  dir.writeRoster(before);
+  RunResult result = runProgram(dir, input, guided());
+  size_t at = 0;
+  for (const std::string& text : said) {
+    const size_t found = result.out.find(text, at);
+    EXPECT_NE(found, std::string::npos) << text << "\n" << result.out.substr(at);
+    if (found != std::string::npos) at = found + text.size();
+  }
+  EXPECT_EQ(dir.roster(), after);
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(GuidedAnswers, AWrongAnswerIsAskedAgainWithItsReason) {
+  expectSaid(kZhang,
+             "1\n123456\n7\n1\n张 三\n王五\n12a\n99999999999\n-0012\n女\n3\n"
+             "2008-13-01\n2008/2/30\n2008年11月3日\n0\n1\n0\n0\n",
+             {"请输入姓名：姓名「张 三」含有空白，请重新输入\n请输入姓名：请输入学号：",
+              "学号「12a」不是整数，请重新输入\n请输入学号：",
+              "学号「99999999999」超出范围（最大 2147483647），请重新输入\n请输入学号：请输入性别：",
+              "请输入出生日期：出生日期「2008-13-01」不是日期，请重新输入\n",
+              "请输入出生日期：出生日期「2008/2/30」不是日期，请重新输入\n请输入出生日期：",
+              "这条记录将保存为：姓名：王五 学号：-12 性别：女 宿舍号：3 出生日期：20081103\n"
+              "保存这条记录吗？0.保存 1.重新输入（按 0 保存，按其他键重新输入）"},
+             "王五\t-12\t女\t3\t20081103\n\n" + kZhang);
+}
+
+TEST(GuidedAnswers, TheRecordIsTypedAgainWhenItIsNotKept) {
+  expectSaid("",
+             "1\n123456\n7\n0\n王五 \n5\n女\n1\n2008-11-03\n1\n"
+             "王六\n6\n男\n2\n2009/1/2\n0\n1\n0\n0\n",
+             {"这条记录将保存为：姓名：王五 学号：5 性别：女 宿舍号：1 出生日期：20081103\n",
+              "（按 0 保存，按其他键重新输入）\n请输入姓名：",
+              "这条记录将保存为：姓名：王六 学号：6 性别：男 宿舍号：2 出生日期：20090102\n"},
+             "王六\t6\t男\t2\t20090102\n\n");
+}
+
+std::string numbered(int count) {
+  std::string roster;
+  for (int i = 1; i <= count; ++i) {
+    roster += "R" + std::to_string(i) + "\t" + std::to_string(i) + "\t男\t1\t1\n\n";
+  }
+  return roster;
+}
+
+TEST(GuidedAnswers, APositionTakesAnyNumberOfDigits) {
+  const std::string before = numbered(12);
+  const std::string after = before.substr(0, before.find("R12")) + "新\t99\t女\t1\t1\n\nR12\t12\t男\t1\t1\n\n";
+  expectSaid(before, "1\n123456\n2\n新\n99\n女\n1\n1\n0\n\nx\n0\n12\n\n1\n0\n0\n",
+             {"请选择插入位置：（输入 1 到 13 的行号）行号「x」不是正整数，请重新输入\n",
+              "请选择插入位置：（输入 1 到 13 的行号）行号从 1 开始，请重新输入\n",
+              "请选择插入位置：（输入 1 到 13 的行号）"},
+             after);
+}
+
+TEST(GuidedAnswers, APositionPastTheEndSaysTheRecordGoesLast) {
+  expectSaid(kZhang, "1\n123456\n2\n新\n99\n女\n1\n1\n0\n\n00007\n\n1\n0\n0\n",
+             {"名册只有1条记录，第00007行在最后之后：这条记录放在最后（第2行）\n"},
+             kZhang + "新\t99\t女\t1\t1\n\n");
+}
+
+TEST(GuidedAnswers, TheFieldEditorChecksTheNewValue) {
+  expectSaid(kZhang, "1\n123456\n5\n1\n张三\n0\n5\n2008-02-30\n2008-02-29\n1\n1\n0\n0\n",
+             {"请输入出生日期：出生日期「2008-02-30」不是日期，请重新输入\n请输入出生日期：",
+              recordRow("张三", 12, "男", 3, 20080229)},
+             "张三\t12\t男\t3\t20080229\n\n");
+}
 
 TEST(Guided, LoginWithoutAPasswordSaysHowToSetOne) {
   WorkDir dir;

@@ -88,6 +88,52 @@ TEST_P(GuidedTerminal, WithoutAPasswordTheLoginSaysHowToSetOne) {
   answer("0", "status=0");
 }
 
+TEST_P(GuidedTerminal, PartOfANameFindsEveryHolderAndNoMatchSaysWhatWasLookedFor) {
+  dir_.writeRoster(kRoster + gbk("张小明\t4004\t男\t1\t20060606\n\n"));
+  startGuided();
+  loginAsTeacher();
+  answer("3", "0.返回");
+  answer("1", "请输入要查找的姓名：");
+  answer("张", "（按 0 继续查找，按其他键结束）");
+  EXPECT_EQ(lineWith(tmux_->screen(), "张三").rfind("   1      张三", 0), 0u) << tmux_->screen();
+  EXPECT_EQ(lineWith(tmux_->screen(), "张小明").rfind("   4      张小明", 0), 0u);
+  answer("0", "0.返回");
+  answer("2", "请输入要查找的学号：");
+  answer("99", "没有学号含「99」的学生");
+  answer("0", "0.返回");
+  answer("1", "请输入要查找的姓名：");
+  answer("王", "没有姓名含「王」的学生");
+  expectNoRowWider();
+  answer("1", "0.退出登陆");
+  answer("0", "请选择:");
+  answer("0", "status=0");
+}
+
+TEST_P(GuidedTerminal, AnswersAreCheckedWhereTheyAreTyped) {
+  startGuided();
+  loginAsTeacher();
+  answer("2", "请输入姓名：");
+  answer("王 五", "姓名「王 五」含有空白，请重新输入");
+  answer("王五", "请输入学号：");
+  answer("12a", "学号「12a」不是整数，请重新输入");
+  answer("5005", "请输入性别：");
+  answer("女", "请输入宿舍号：");
+  answer("4", "请输入出生日期：");
+  answer("2008-02-30", "出生日期「2008-02-30」不是日期，请重新输入");
+  answer("2008年11月3日", "这条记录将保存为：姓名：王五 学号：5005 性别：女 宿舍号：4 出生日期：20081103");
+  answer("0", "（按 Enter 继续）");
+  answer("", "请选择插入位置：（输入 1 到 4 的行号）");
+  answer("12", "名册只有3条记录，第12行在最后之后：这条记录放在最后（第4行）");
+  EXPECT_NE(lineWith(tmux_->screen(), "   4      王五").find("20081103"), std::string::npos)
+      << tmux_->screen();
+  expectNoRowWider();
+  answer("", "请问是要继续么？");
+  answer("1", "0.退出登陆");
+  answer("0", "请选择:");
+  answer("0", "status=0");
+  EXPECT_EQ(readFile(dir_.rosterPath()), kRoster + gbk("王五\t5005\t女\t4\t20081103\n\n"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Charsets, GuidedTerminal,
                          testing::Values(TerminalCharset::kUtf8, TerminalCharset::kGbk),
                          charsetName);
