@@ -5,6 +5,8 @@
 namespace qingwu {
 namespace {
 
+constexpr int kPrivateScreenSeconds = 30;
+
 const Student* findOwnRecord(const StudentList& list, const std::string& name,
                              int32_t number) {
   for (const Student* record = list.first(); record != nullptr;
@@ -36,7 +38,12 @@ DialogEnd showOwnRecord(Session& session, const std::optional<std::string>& name
     session.console().clearScreen();
     writeCard(session.out(), *record);
   }
-  pause(session.in(), session.out(), session.guidance());
+  // A card, or what was typed above the not-found message, is not left for
+  // the next person: where input may pause (the kiosk), at most 30 seconds.
+  session.console().withIdleLimitAtMost(kPrivateScreenSeconds, [&session] {
+    pause(session.in(), session.out(), session.guidance());
+    return true;
+  });
   return DialogEnd::kLeftAlone;
 }
 

@@ -33,18 +33,34 @@ int Console::screenRows() const { return terminal_ != nullptr ? terminal_->outpu
 
 void Console::setIdleLimit(int seconds) {
   if (terminal_ == nullptr) return;
-  idleMilliseconds_ = seconds * 1000;
-  terminal_->setIdleLimit(idleMilliseconds_);
+  setIdleMilliseconds(seconds * 1000);
+}
+
+void Console::setIdleMilliseconds(int milliseconds) {
+  idleMilliseconds_ = milliseconds;
+  if (terminal_ != nullptr && !idleSuspended_) terminal_->setIdleLimit(milliseconds);
 }
 
 void Console::suspendIdleLimit(bool suspended) {
+  idleSuspended_ = suspended;
   if (terminal_ != nullptr) terminal_->setIdleLimit(suspended ? -1 : idleMilliseconds_);
+}
+
+bool Console::idleLimitPassedWhileWaiting() {
+  if (terminal_ == nullptr || idleMilliseconds_ < 0 || idleSuspended_) return false;
+  if (terminal_->millisecondsSinceInput() < idleMilliseconds_) return false;
+  terminal_->endInputForIdle();
+  return true;
 }
 
 bool Console::idledOut() const { return terminal_ != nullptr && terminal_->idledOut(); }
 
 void Console::resumeAfterIdle() {
-  if (terminal_ != nullptr) terminal_->resumeAfterIdle();
+  if (terminal_ == nullptr || !terminal_->idledOut()) return;
+  terminal_->resumeAfterIdle();
+  // Nothing typed before the end counts: not a half-typed word in the
+  // terminal's line, nor what the streams hold.
+  terminal_->dropTypedKeys();
 }
 
 Secret Console::readHidden(const std::function<std::optional<std::string>()>& read) {
@@ -81,17 +97,25 @@ bool Console::canWatchForEnter() const {
 
 bool Console::enterPressedWithin(int milliseconds) {
   out_.flush();
-  return canWatchForEnter() && terminal_->lineTypedWithin(milliseconds);
+  if (!canWatchForEnter()) return false;
+  // Nobody at the keyboard for the idle limit gives the wait up as well.
+  return terminal_->lineTypedWithin(milliseconds) || idleLimitPassedWhileWaiting();
 }
 
 void Console::dropTypedKeys() {
   if (canWatchForEnter()) terminal_->dropTypedKeys();
 }
 
+void Console::growLoginDelays(std::function<void(int, std::chrono::seconds)> report) {
+  loginDelay_.growAfterThree();
+  reportWrongPassword_ = std::move(report);
+}
+
 void Console::delayNextLogin() {
-  if (terminal_ != nullptr && terminal_->inputIsTerminal()) {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-  }
+  if (terminal_ == nullptr || !terminal_->inputIsTerminal()) return;
+  const int inARow = loginDelay_.inARow() + 1;
+  if (reportWrongPassword_) reportWrongPassword_(inARow, loginDelay_.waitFor(inARow));
+  loginDelay_.wrong();
 }
 
 }  // namespace qingwu

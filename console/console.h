@@ -3,12 +3,14 @@
 // reading a secret without echo, and ending the process. Behind it is either
 // the terminal or, for tests and fuzzers, plain string streams.
 
+#include <chrono>
 #include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "console/login_delay.h"
 #include "console/terminal_streams.h"
 
 namespace qingwu {
@@ -51,20 +53,39 @@ class Console {
   bool enterPressedWithin(int milliseconds);
   void dropTypedKeys();
 
-  // After a wrong password at a terminal: two seconds before the next try,
-  // as login(1) waits. From a pipe there is no wait.
+  // After a wrong password at a terminal: the wait before the next try
+  // (login_delay.h), told first to the report, if any, with the count of
+  // wrong passwords in a row. From a pipe there is no wait.
   void delayNextLogin();
+  // A right password: the next wrong one waits as the first did.
+  void loginSucceeded() { loginDelay_.right(); }
+  // The kiosk's: waits that grow after the third wrong password in a row,
+  // and each wrong one reported (to the system log).
+  void growLoginDelays(std::function<void(int inARow, std::chrono::seconds wait)> report);
 
   // The kiosk's screen: clearing it erases the terminal's scrollback too,
   // so that nobody can scroll back to what the last person saw.
   void eraseScrollbackOnClear() { eraseScrollback_ = true; }
 
   // With a limit, input that does not come for `seconds` ends the input, as
-  // at the end of a file; only a terminal has one. idledOut() tells such an
-  // end from a real one, and resumeAfterIdle() takes input again.
+  // at the end of a file; only a terminal has one. It counts during a wait
+  // for another session too (enterPressedWithin() then says true). idledOut()
+  // tells such an end from a real one, and resumeAfterIdle() takes input
+  // again, fresh: what was typed before the end, a half-typed word in the
+  // terminal's line among it, is dropped.
   void setIdleLimit(int seconds);
   bool idledOut() const;
   void resumeAfterIdle();
+  // Runs `read` with an idle limit of at most `seconds`, where there is a
+  // limit at all: what a screen shows of others must not stay for long.
+  template <typename Read>
+  auto withIdleLimitAtMost(int seconds, Read read) {
+    const int limit = idleMilliseconds_;
+    if (limit >= 0 && seconds * 1000 < limit) setIdleMilliseconds(seconds * 1000);
+    auto answer = read();
+    setIdleMilliseconds(limit);
+    return answer;
+  }
   // Runs `read` with no idle limit: the login screen may wait for ever.
   template <typename Read>
   auto withoutIdleLimit(Read read) {
@@ -77,12 +98,17 @@ class Console {
  private:
   Secret readHidden(const std::function<std::optional<std::string>()>& read);
   void suspendIdleLimit(bool suspended);
+  void setIdleMilliseconds(int milliseconds);
+  bool idleLimitPassedWhileWaiting();
 
   std::istream& in_;
   std::ostream& out_;
   TerminalStreams* terminal_ = nullptr;
   bool eraseScrollback_ = false;
   int idleMilliseconds_ = -1;
+  bool idleSuspended_ = false;
+  LoginDelay loginDelay_;
+  std::function<void(int, std::chrono::seconds)> reportWrongPassword_;
 };
 
 }  // namespace qingwu

@@ -119,6 +119,7 @@ ssize_t ConsoleInBuf::readSome() {
     }
     const ssize_t got = ::read(fd_, raw_.data(), raw_.size());
     if (got < 0 && errno == EINTR) continue;
+    if (got > 0) lastInput_ = std::chrono::steady_clock::now();
     return got;
   }
 }

@@ -4,6 +4,7 @@
 // terminal's charset) is done by ScreenFilter and TerminalWriter; the input
 // is turned into GBK here.
 
+#include <chrono>
 #include <cstdint>
 #include <streambuf>
 #include <string>
@@ -64,6 +65,9 @@ class ConsoleInBuf : public std::streambuf {
   void setIdleLimit(int milliseconds) { idleLimit_ = milliseconds; }
   bool idledOut() const { return idledOut_; }
   void clearIdle() { idledOut_ = false; }
+  void markIdle() { idledOut_ = true; }
+  // When the last read from the descriptor gave bytes (or the buffer was made).
+  std::chrono::steady_clock::time_point lastInput() const { return lastInput_; }
   // Zeroes the bytes already taken that the buffer still holds, such as a
   // secret just read; what is still to be read stays.
   void wipe();
@@ -96,6 +100,7 @@ class ConsoleInBuf : public std::streambuf {
   std::vector<size_t> replacedHere_;
   int idleLimit_ = -1;
   bool idledOut_ = false;
+  std::chrono::steady_clock::time_point lastInput_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace qingwu

@@ -26,6 +26,7 @@ struct sigaction savedActions[NSIG];
 bool caught[NSIG];
 
 void catchSignal(int signal);
+void (*lastWords)(int signal) = nullptr;
 
 void install(int signal) {
   struct sigaction action = {};
@@ -51,6 +52,7 @@ void catchSignal(int signal) {
   sigemptyset(&only);
   sigaddset(&only, signal);
   if (signal != SIGTSTP) {
+    if (lastWords != nullptr) lastWords(signal);
     // Ends the process the way the signal would have, once the handler
     // returns and the signal is no longer held back.
     ::raise(signal);
@@ -100,12 +102,16 @@ struct termios changed(struct termios settings, TerminalMode::Change change) {
       break;
     case TerminalMode::Change::kKiosk:
       for (int key : {VINTR, VQUIT, VSUSP, VEOF}) settings.c_cc[key] = _POSIX_VDISABLE;
+      // Ctrl-S would freeze the screen, with a card on it, until Ctrl-Q.
+      settings.c_iflag &= ~static_cast<tcflag_t>(IXON);
       break;
   }
   return settings;
 }
 
 }  // namespace
+
+void TerminalMode::setLastWords(void (*words)(int signal)) { lastWords = words; }
 
 TerminalMode::TerminalMode(int fd, Change change) : fd_(fd) {
   if (fd < 0 || !::isatty(fd) || ::tcgetattr(fd, &previous_) != 0) return;

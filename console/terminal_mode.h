@@ -16,8 +16,14 @@ class TerminalMode {
  public:
   enum class Change {
     kHideTyping,  // no echo; what was typed before is discarded (TCSAFLUSH)
-    kKiosk,       // Ctrl-C, Ctrl-\, Ctrl-Z and Ctrl-D are ordinary keys
+    kKiosk,       // Ctrl-C, Ctrl-\, Ctrl-Z and Ctrl-D are ordinary keys, and
+                  // Ctrl-S and Ctrl-Q (output flow control) do nothing
   };
+
+  // `words` runs in the handler of a signal that ends the program while a
+  // guard is active, after the terminal is restored and before the end.
+  // REQUIRES: `words` is async-signal-safe.
+  static void setLastWords(void (*words)(int signal));
 
   // Applies `change` to `fd` when it is a terminal; otherwise does nothing.
   // REQUIRES: guards on one descriptor are destroyed in reverse order.

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 
@@ -68,6 +69,7 @@ bool TerminalStreams::lineTypedWithin(int milliseconds) {
   char typed[256];
   const ssize_t got = ::read(inputFd_, typed, sizeof typed);
   if (got <= 0) return false;
+  lastWatchedInput_ = std::chrono::steady_clock::now();
   // At a terminal a read gives a line once Enter ends it.
   return std::memchr(typed, '\n', static_cast<size_t>(got)) != nullptr;
 }
@@ -79,6 +81,17 @@ void TerminalStreams::dropTypedKeys() {
 
 TerminalMode TerminalStreams::keysCannotEndTheProgram() {
   return TerminalMode(inputFd_, TerminalMode::Change::kKiosk);
+}
+
+void TerminalStreams::endInputForIdle() {
+  inBuf_.markIdle();
+  in_.setstate(std::ios::eofbit | std::ios::failbit);
+}
+
+int TerminalStreams::millisecondsSinceInput() const {
+  const auto last = std::max(lastWatchedInput_, inBuf_.lastInput());
+  const auto since = std::chrono::steady_clock::now() - last;
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 void TerminalStreams::resumeAfterIdle() {

@@ -2,6 +2,7 @@
 // Standard input, output and error as the program's GBK streams, and what
 // only the terminal behind them can do.
 
+#include <chrono>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -59,6 +60,10 @@ class TerminalStreams {
   void setIdleLimit(int milliseconds) { inBuf_.setIdleLimit(milliseconds); }
   bool idledOut() const { return inBuf_.idledOut(); }
   void resumeAfterIdle();
+  // Ends the input as the idle limit does, from outside a read (a wait).
+  void endInputForIdle();
+  // How long ago a key came, read by in() or watched for during a wait.
+  int millisecondsSinceInput() const;
 
   // How many bytes have been taken from `in()`, and whether a typed
   // character with no GBK form was replaced by '?' between two positions.
@@ -76,6 +81,7 @@ class TerminalStreams {
  private:
   int inputFd_;
   int outputFd_;
+  std::chrono::steady_clock::time_point lastWatchedInput_;
   bool inputIsTerminal_;
   bool outputIsTerminal_;
   std::unique_ptr<CharsetConverter> toTerminal_;

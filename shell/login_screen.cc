@@ -38,6 +38,7 @@ bool teacherPasswordTyped(Console& console, const TeacherPassword& password,
   Secret typed = console.readHiddenWord();
   const bool right = typed.text && typed.exact && password.matches(*typed.text);
   if (typed.text) ::explicit_bzero(typed.text->data(), typed.text->size());
+  if (right) console.loginSucceeded();
   if (!right && typed.text) console.delayNextLogin();
   return right;
 }
@@ -53,15 +54,17 @@ LoginOutcome afterRosterFailure(Console& console, LoginRoad road, const Guidance
 }  // namespace
 
 LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
-                         RosterFile& roster, LoginRoad road, const Guidance& guidance) {
+                         RosterFile& roster, LoginRoad road, const Guidance& guidance,
+                         bool teacherIdledOut) {
   // Input that paused too long ended the last dialog as if it had ended.
   console.resumeAfterIdle();
   console.clearScreen();
+  if (teacherIdledOut) console.out() << "长时间没有操作，已退出登录\n";
   console.out() << kBanner;
   if (guidance.on && !passwords.current().configured()) console.out() << kFirstRunHint;
   console.out() << "请选择:";
   std::optional<char> choice = console.withoutIdleLimit([&] { return readChoice(console.in()); });
-  if (!choice) return LoginOutcome::kQuit;
+  if (!choice) return LoginOutcome::kInputEnded;
   switch (*choice) {
     case '0':
       if (road == LoginRoad::kKiosk &&
@@ -74,9 +77,13 @@ LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
       TeacherPassword password = passwords.current();
       if (!password.configured()) {
         sayTheLoginIsClosed(console, guidance);
-      } else if (teacherPasswordTyped(console, password, "请输入密码：") &&
-                 !teacherMenu(console, roster, guidance)) {
-        return afterRosterFailure(console, road, guidance);
+      } else if (teacherPasswordTyped(console, password, "请输入密码：")) {
+        if (!teacherMenu(console, roster, guidance)) {
+          return afterRosterFailure(console, road, guidance);
+        }
+        // The next login screen of a classroom terminal says why the
+        // teacher is no longer logged in.
+        if (road == LoginRoad::kKiosk && console.idledOut()) return LoginOutcome::kIdledOut;
       }
       break;
     }
@@ -92,12 +99,14 @@ LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
 }
 
 int runLoginLoop(Console& console, const PasswordSource& passwords, RosterFile& roster,
-                 LoginRoad road, const Guidance& guidance) {
-  LoginOutcome outcome;
+                 LoginRoad road, const Guidance& guidance, LoginOutcome* ended) {
+  LoginOutcome outcome = LoginOutcome::kShowAgain;
   do {
-    outcome = loginScreen(console, passwords, roster, road, guidance);
-  } while (outcome == LoginOutcome::kShowAgain);
+    const bool idledOut = outcome == LoginOutcome::kIdledOut;
+    outcome = loginScreen(console, passwords, roster, road, guidance, idledOut);
+  } while (outcome == LoginOutcome::kShowAgain || outcome == LoginOutcome::kIdledOut);
   console.out().flush();
+  if (ended != nullptr) *ended = outcome;
   return outcome == LoginOutcome::kRosterFailed ? 1 : 0;
 }
 

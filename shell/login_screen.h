@@ -8,7 +8,13 @@
 
 namespace qingwu {
 
-enum class LoginOutcome { kShowAgain, kQuit, kRosterFailed };
+enum class LoginOutcome {
+  kShowAgain,
+  kIdledOut,     // show again, saying that the teacher was logged out
+  kQuit,         // 0 (in the kiosk, with the teacher's password)
+  kInputEnded,   // the input ended at the login screen
+  kRosterFailed,
+};
 
 // How the login screen behaves: as a teacher's program, or as a classroom
 // terminal that only the teacher's password ends and that goes back to the
@@ -20,15 +26,18 @@ enum class LoginRoad { kOrdinary, kKiosk };
 // lookup, 0 or the end of the input quits (in the kiosk, 0 asks for the
 // teacher's password first), and anything else returns at once. Guided,
 // the screen says how to set a password while none is set, and the roads
-// in are guided too.
+// in are guided too. In the kiosk, a teacher menu ended by the idle limit
+// gives kIdledOut, and the next pass, told `teacherIdledOut`, says so above
+// the banner.
 LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
                          RosterFile& roster, LoginRoad road = LoginRoad::kOrdinary,
-                         const Guidance& guidance = {});
+                         const Guidance& guidance = {}, bool teacherIdledOut = false);
 
 // Shows the login screen until the user quits; returns the exit status: 0,
-// or 1 after a roster failure.
+// or 1 after a roster failure. `ended`, if given, is told how it ended
+// (kQuit, kInputEnded or kRosterFailed).
 int runLoginLoop(Console& console, const PasswordSource& passwords,
                  RosterFile& roster, LoginRoad road = LoginRoad::kOrdinary,
-                 const Guidance& guidance = {});
+                 const Guidance& guidance = {}, LoginOutcome* ended = nullptr);
 
 }  // namespace qingwu

@@ -3,9 +3,11 @@
 
 #include <malloc.h>
 #include <sys/prctl.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "shell/password_file.h"
 #include "shell/password_source.h"
 #include "shell/set_password.h"
+#include "shell/system_log.h"
 #include "shell/spreadsheet_tasks.h"
 
 namespace {
@@ -97,15 +100,29 @@ int runKiosk(qingwu::TerminalStreams& streams, const qingwu::Options& options) {
     streams.err() << "qingwu: --kiosk 需要先设置教师密码（qingwu --set-password）\n";
     return 2;
   }
+  // Each wrong password and each end goes to the system log, with the
+  // terminal's name: whoever looks after the terminal sees guessing.
+  qingwu::SystemLog log;
+  const std::string kiosk = "kiosk on " + qingwu::terminalName(STDIN_FILENO);
   qingwu::TerminalMode keys = streams.keysCannotEndTheProgram();
+  log.sayEndBySignal(kiosk);
   qingwu::Console console(streams);
   console.eraseScrollbackOnClear();
   console.setIdleLimit(options.idleSeconds);
+  console.growLoginDelays([&log, &kiosk](int inARow, std::chrono::seconds wait) {
+    log.say(LOG_WARNING, "wrong teacher password at the " + kiosk + " (" +
+                             std::to_string(inARow) + " in a row; next try in " +
+                             std::to_string(wait.count()) + " s)");
+  });
   qingwu::RosterFile roster(qingwu::kRosterFileName);
+  qingwu::LoginOutcome ended = qingwu::LoginOutcome::kQuit;
   const int status =
       qingwu::runLoginLoop(console, passwords, roster, qingwu::LoginRoad::kKiosk,
-                           guidanceOf(options));
+                           guidanceOf(options), &ended);
   streams.out().flush();
+  log.say(LOG_NOTICE, kiosk + (ended == qingwu::LoginOutcome::kQuit
+                                   ? " ended with the teacher's password"
+                                   : " ended: its terminal's input ended"));
   return status;
 }
 

@@ -5,6 +5,7 @@
 #   qwreader                a colleague who may only read the roster
 #   qwstudent               a student who may only read the roster
 #   qwstranger              a classmate with an account, who tries things
+#   qwkiosk                 a classroom terminal's account, with a group of its own
 # Tests that need them skip with the reason when they are missing. Another
 # run on the same machine may be making them at the same moment: useradd
 # then cannot lock the user database, and the attempt is made again.
@@ -29,7 +30,7 @@ again "getent group qwteachers" groupadd qwteachers
 for teacher in qwteacher1 qwteacher2; do
   again "id -u $teacher" useradd -M -s /usr/sbin/nologin -N -g qwteachers "$teacher"
 done
-for person in qwreader qwstudent qwstranger; do
+for person in qwreader qwstudent qwstranger qwkiosk; do
   again "id -u $person" useradd -M -s /usr/sbin/nologin -U "$person"
 done
 echo "classroom users ready"

@@ -2,7 +2,9 @@
 // keypresses: the keyboard cannot end it, only the teacher's password does,
 // and what one person saw is gone before the next one comes.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 
 #include <chrono>
 
@@ -137,6 +139,98 @@ TEST_F(Kiosk, APauseInAddingKeepsTheFinishedRecordAndDropsTheHalfTypedOne) {
   answer("赵六 6", "请输入性别：");
   ASSERT_TRUE(tmux_->waitFor("请选择:")) << tmux_->screen();
   EXPECT_EQ(readFile(dir_.rosterPath()), kRoster + gbk("王五\t5\t女\t1\t2\n\n"));
+  endWithThePassword();
+}
+
+// Ctrl-S would stop the terminal's output until Ctrl-Q; at the kiosk it is
+// an ordinary key, and what follows is shown at once.
+TEST_F(Kiosk, CtrlSFreezesNothing) {
+  startKiosk();
+  // An ordinary key like Ctrl-C: the login screen takes it as a choice of
+  // nothing and shows itself again, then the 2 typed after it.
+  tmux_->press("C-s");
+  answer("2", "请输入学号：");
+  tmux_->press("C-s");
+  tmux_->press("C-u");  // the line so far is dropped, as at any prompt
+  answer("1001", "请输入名字：");
+  answer("张三", kCard);
+  answer("", "请选择:");
+  endWithThePassword();
+}
+
+// What the not-found screen shows of the last student (the number and name
+// typed) goes with the idle limit, scrollback and all.
+TEST_F(Kiosk, TheNotFoundScreenGoesAwayWithWhatWasTyped) {
+  startKiosk(" --idle 2");
+  answer("2", "请输入学号：");
+  answer("98765", "请输入名字：");
+  answer("王小明", "查无此人");
+  ASSERT_TRUE(tmux_->waitUntilGone("查无此人")) << tmux_->screen();
+  ASSERT_TRUE(tmux_->waitFor("请选择:")) << tmux_->screen();
+  for (const char* seen : {"98765", "王小明", "查无此人"}) {
+    EXPECT_EQ(tmux_->history().find(seen), std::string::npos) << seen << tmux_->history();
+  }
+  endWithThePassword();
+}
+
+// A teacher who walks away is logged out and, at the kiosk, told so above
+// the login screen; the next one at the login screen sees no notice.
+TEST_F(Kiosk, ATeacherLoggedOutForIdlenessIsTold) {
+  startKiosk(" --idle 2");
+  loginAsTeacher();
+  ASSERT_TRUE(tmux_->waitFor("长时间没有操作，已退出登录")) << tmux_->screen();
+  const std::vector<std::string> shown = rows();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), "长时间没有操作，已退出登录") << tmux_->screen();
+  EXPECT_NE(tmux_->screen().find("请选择:"), std::string::npos) << tmux_->screen();
+  answer("2", "请输入学号：");
+  ASSERT_TRUE(tmux_->waitUntilGone("请输入学号：")) << tmux_->screen();
+  ASSERT_TRUE(tmux_->waitFor("请选择:")) << tmux_->screen();
+  EXPECT_EQ(tmux_->screen().find("长时间没有操作"), std::string::npos)
+      << "a student's road that paused says nothing";
+  endWithThePassword();
+}
+
+// A teacher who walks away from the wait for another session's command is
+// logged out too, before the lock frees and leaves the dialog open.
+TEST_F(Kiosk, AnIdleWaitForTheRosterEndsAtTheLoginScreen) {
+  const std::string lockPath = dir_.path() + "/.Student.txt.lock";
+  const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0660);
+  ASSERT_GE(lock, 0);
+  const std::string line = "zhanglaoshi 4242 2026-12-20 08:00:00\n";
+  ASSERT_EQ(::write(lock, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  startKiosk(" --idle 2");
+  loginAsTeacher();
+  answer("2", "名册正被 zhanglaoshi 使用");
+  const auto waiting = std::chrono::steady_clock::now();
+  ASSERT_TRUE(tmux_->waitFor("长时间没有操作，已退出登录")) << tmux_->screen();
+  EXPECT_LT(std::chrono::steady_clock::now() - waiting, std::chrono::milliseconds(4000));
+  EXPECT_NE(tmux_->screen().find("请选择:"), std::string::npos) << tmux_->screen();
+  ::close(lock);  // the other session is done: nothing opens by itself
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(tmux_->screen().find("请输入姓名"), std::string::npos) << tmux_->screen();
+  EXPECT_EQ(readFile(dir_.rosterPath()), kRoster);
+  endWithThePassword();
+}
+
+// A word half typed when the idle limit ran out answers nothing: the next
+// key is shown and read as the first of a fresh answer.
+TEST_F(Kiosk, AHalfTypedWordIsGoneAfterAnIdleEnd) {
+  startKiosk(" --idle 2");
+  answer("2", "请输入学号：");
+  tmux_->type("10");
+  ASSERT_TRUE(tmux_->waitFor("请输入学号：10")) << tmux_->screen();
+  ASSERT_TRUE(tmux_->waitUntilGone("请输入学号：")) << tmux_->screen();
+  ASSERT_TRUE(tmux_->waitFor("请选择:")) << tmux_->screen();
+  tmux_->type("2");
+  ASSERT_TRUE(tmux_->waitFor("请选择:2")) << "the key is echoed\n" << tmux_->screen();
+  tmux_->press("Enter");
+  ASSERT_TRUE(tmux_->waitFor("请输入学号：")) << "2 alone: the student's road\n" << tmux_->screen();
+  EXPECT_EQ(tmux_->screen().find("请输入密码"), std::string::npos) << tmux_->screen();
+  answer("1001", "请输入名字：");
+  answer("张三", kCard);
+  answer("", "请选择:");
   endWithThePassword();
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+// The wait after a wrong password at a terminal, as login(1) waits: two
+// seconds for each of the first three in a row; with growth (the kiosk),
+// each further one doubles the wait, up to a minute. A right password
+// starts the count again.
+
+#include <chrono>
+#include <functional>
+
+namespace qingwu {
+
+class LoginDelay {
+ public:
+  using Sleeper = std::function<void(std::chrono::seconds)>;
+
+  // `sleep` waits; the real one by default, a recording one in tests.
+  explicit LoginDelay(Sleeper sleep = {});
+
+  void growAfterThree() { growing_ = true; }
+
+  // The wait for the wrong password number `inARow` (1 for the first).
+  std::chrono::seconds waitFor(int inARow) const;
+
+  // Counts a wrong password and waits; returns how many are in a row now.
+  int wrong();
+  // The next wait is the first one's again.
+  void right() { inARow_ = 0; }
+  int inARow() const { return inARow_; }
+
+ private:
+  Sleeper sleep_;
+  bool growing_ = false;
+  int inARow_ = 0;
+};
+
+}  // namespace qingwu
