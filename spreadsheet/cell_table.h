@@ -27,7 +27,8 @@ enum class CellKind : uint8_t {
   kText,     // a workbook's text cell (shared, inline, rich text joined, a
              // formula's text result), as it stands: no ' is a mark there
   kNumber,   // a number in decimal: a whole one as its digits ("2023001",
-             // "-5", exact up to 2^53), another as %.17g writes it
+             // "-5", exact up to 2^53), another as the shortest decimal that
+             // reads back as the same double ("3.5", "0.1", "1e+20")
   kDate,     // a number shown as a date: its day as yyyymmdd, in the
              // workbook's own date system
   kBoolean,  // TRUE or FALSE

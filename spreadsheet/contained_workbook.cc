@@ -28,17 +28,6 @@ constexpr char kCell = 'c';
 constexpr char kRowEnd = 'r';
 constexpr char kEnd = 'e';
 
-CellKind cellKindOf(WorkbookCellKind kind) {
-  switch (kind) {
-    case WorkbookCellKind::kText: return CellKind::kText;
-    case WorkbookCellKind::kNumber: return CellKind::kNumber;
-    case WorkbookCellKind::kDate: return CellKind::kDate;
-    case WorkbookCellKind::kTruth: return CellKind::kBoolean;
-    case WorkbookCellKind::kError: return CellKind::kError;
-  }
-  return CellKind::kText;
-}
-
 // In the child: the frames, written a block at a time. A write that fails
 // (the parent stopped reading) ends the child.
 class FrameWriter {
@@ -75,7 +64,7 @@ void sendSheet(const WorkbookSheet& sheet, FrameWriter& out) {
     for (const auto& [column, cell] : cells) {
       out.tag(kCell);
       out.u32(column);
-      out.u8(static_cast<uint8_t>(cellKindOf(cell.kind)));
+      out.u8(static_cast<uint8_t>(cell.kind));
       out.text(std::string_view(cell.text).substr(0, kLongestCell));
     }
     out.tag(kRowEnd);

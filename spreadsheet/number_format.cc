@@ -64,6 +64,15 @@ bool formatShowsDate(std::string_view code) {
   return false;
 }
 
+bool formatIsGeneral(std::string_view code) {
+  constexpr std::string_view kGeneral = "general";
+  if (code.size() != kGeneral.size()) return code.empty();
+  for (size_t i = 0; i < code.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(code[i])) != kGeneral[i]) return false;
+  }
+  return true;
+}
+
 bool builtInFormatShowsDate(size_t id) {
   return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
 }

@@ -14,6 +14,10 @@ namespace qingwu {
 // minute, so times alone (h:mm, mm:ss, [h]:mm) are no dates.
 bool formatShowsDate(std::string_view code);
 
+// Whether the code is General, which shows a number as it is (and a
+// formula's result as its function gives it).
+bool formatIsGeneral(std::string_view code);
+
 // Whether one of the numbered formats a workbook may use without writing
 // its code (as .xlsx and .xls do) shows a date, the Chinese ones (27 to 36,
 // 50 to 58) among them.

@@ -7,7 +7,8 @@
 namespace qingwu {
 
 std::string numberText(double value) {
-  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
+  // Every whole number up to 2^53 is exact.
+  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) <= 9007199254740992.0) {
     return std::to_string(static_cast<long long>(value));
   }
   char text[64];

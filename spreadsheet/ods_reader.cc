@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "spreadsheet/formula_date.h"
 #include "spreadsheet/number_text.h"
 #include "spreadsheet/serial_date.h"
 #include "spreadsheet/xml_events.h"
@@ -49,6 +50,9 @@ struct OdsStyles {
   std::map<std::string, std::string> dataStyleOfCellStyle;
   std::set<std::string> dateStyles;
 
+  bool cellHasDataStyle(std::string_view cellStyle) const {
+    return dataStyleOfCellStyle.count(std::string(cellStyle)) > 0;
+  }
   bool cellShowsDate(std::string_view cellStyle) const {
     const auto data = dataStyleOfCellStyle.find(std::string(cellStyle));
     return data != dataStyleOfCellStyle.end() && dateStyles.count(data->second) > 0;
@@ -172,22 +176,26 @@ class ContentXml : public XmlEvents {
     const std::string_view extension = element.attribute(kCalcExtension, "value-type");
     cell_ = {};
     if (extension == "error") {
-      cell_.kind = WorkbookCellKind::kError;
+      cell_.kind = CellKind::kError;
     } else if (type == "float" || type == "percentage" || type == "currency") {
       const double value = std::strtod(std::string(element.attribute(kOffice, "value")).c_str(), nullptr);
-      if (styles_.cellShowsDate(element.attribute(kTable, "style-name")) && !dates_.dateText(value).empty()) {
-        cell_ = {WorkbookCellKind::kDate, dates_.dateText(value)};
+      const std::string_view style = element.attribute(kTable, "style-name");
+      // A date by its format, or a formula's date under no format at all.
+      const bool date = styles_.cellShowsDate(style) ||
+                        (!styles_.cellHasDataStyle(style) && formulaGivesDate(element.attribute(kTable, "formula")));
+      if (date && !dates_.dateText(value).empty()) {
+        cell_ = {CellKind::kDate, dates_.dateText(value)};
       } else {
-        cell_ = {WorkbookCellKind::kNumber, numberText(value)};
+        cell_ = {CellKind::kNumber, numberText(value)};
       }
     } else if (type == "date") {
       std::string date = isoDateText(element.attribute(kOffice, "date-value"));
-      if (!date.empty()) cell_ = {WorkbookCellKind::kDate, std::move(date)};
+      if (!date.empty()) cell_ = {CellKind::kDate, std::move(date)};
     } else if (type == "boolean") {
       const std::string_view value = element.attribute(kOffice, "boolean-value");
-      cell_ = {WorkbookCellKind::kTruth, value == "true" || value == "1" ? "1" : "0"};
+      cell_ = {CellKind::kBoolean, value == "true" || value == "1" ? "TRUE" : "FALSE"};
     } else if (type == "string" && element.has("string-value")) {
-      cell_ = {WorkbookCellKind::kText, std::string(element.attribute(kOffice, "string-value"))};
+      cell_ = {CellKind::kText, std::string(element.attribute(kOffice, "string-value"))};
       textFromValue_ = true;
       return;
     }

@@ -82,22 +82,22 @@ bool readOldXls(const void* handle, WorkbookSheets* sheets) {
         if (freexl_get_cell_value(handle, row, column, &value) != FREEXL_OK) continue;
         switch (value.type) {
           case FREEXL_CELL_INT:
-            sheet.put(row, column, WorkbookCellKind::kNumber, std::to_string(value.value.int_value));
+            sheet.put(row, column, CellKind::kNumber, std::to_string(value.value.int_value));
             break;
           case FREEXL_CELL_DOUBLE:
-            sheet.put(row, column, WorkbookCellKind::kNumber, numberText(value.value.double_value));
+            sheet.put(row, column, CellKind::kNumber, numberText(value.value.double_value));
             break;
           case FREEXL_CELL_TEXT:
           case FREEXL_CELL_SST_TEXT:
             if (value.value.text_value != nullptr && *value.value.text_value != '\0') {
-              sheet.put(row, column, WorkbookCellKind::kText, value.value.text_value);
+              sheet.put(row, column, CellKind::kText, value.value.text_value);
             }
             break;
           case FREEXL_CELL_DATE:
           case FREEXL_CELL_DATETIME: {
             // "YYYY-MM-DD", with a time after it for a date and time.
             const std::string date(value.value.text_value, 10);
-            sheet.put(row, column, WorkbookCellKind::kDate,
+            sheet.put(row, column, CellKind::kDate,
                       date.substr(0, 4) + date.substr(5, 2) + date.substr(8, 2));
             break;
           }
@@ -167,6 +167,34 @@ bool readWorkbookSheets(std::string_view bytes, WorkbookSheets* sheets) {
   WorkbookSource source(bytes);
   sheets->clear();
   return source.open() && source.readSheets(sheets);
+}
+
+CellTable tableOf(const WorkbookSheet& sheet) {
+  CellTable table;
+  table.sheetName = sheet.name;
+  table.sheetHidden = sheet.hidden;
+  table.encoding = CellEncoding::kUtf8;
+  size_t cells = 0;
+  size_t bytes = 0;
+  for (const auto& [row, values] : sheet.rows) {
+    cells = std::max(cells, values.empty() ? size_t{0} : size_t{values.rbegin()->first} + 1);
+    for (const auto& [column, cell] : values) bytes += cell.text.size();
+  }
+  table.reserve(sheet.rows.size(), cells, bytes);
+  for (const auto& [row, values] : sheet.rows) {
+    for (const auto& [column, cell] : values) table.addCell(column, cell.text, cell.kind);
+    table.endRow(uint64_t{row} + 1, sheet.hiddenRows.count(row) > 0);
+  }
+  for (const uint32_t column : sheet.hiddenColumns) table.hideColumn(column);
+  return table;
+}
+
+bool readWorkbookTables(std::string_view bytes, std::vector<CellTable>* tables) {
+  tables->clear();
+  WorkbookSheets sheets;
+  if (!readWorkbookSheets(bytes, &sheets)) return false;
+  for (const WorkbookSheet& sheet : sheets) tables->push_back(tableOf(sheet));
+  return true;
 }
 
 bool readWorkbook(std::string_view bytes, CsvCells& cells) {

@@ -4,7 +4,9 @@
 // their content.
 
 #include <string_view>
+#include <vector>
 
+#include "spreadsheet/cell_table.h"
 #include "spreadsheet/csv_rows.h"
 #include "spreadsheet/workbook_sheet.h"
 
@@ -44,6 +46,12 @@ class WorkbookSource {
 // Every sheet of the workbook in `bytes`, in the workbook's order. False
 // when it is no workbook that can be read.
 bool readWorkbookSheets(std::string_view bytes, WorkbookSheets* sheets);
+
+// The same sheets as tables of cells, one per sheet, in order.
+bool readWorkbookTables(std::string_view bytes, std::vector<CellTable>* tables);
+
+// A sheet as a table: its rows in order, hidden rows and columns marked.
+CellTable tableOf(const WorkbookSheet& sheet);
 
 // Tells the cells of the workbook's first sheet to `cells`, rows numbered
 // as the spreadsheet numbers them. False when it is no workbook that can be

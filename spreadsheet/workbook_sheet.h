@@ -3,11 +3,12 @@
 // with its name, whether it is hidden, which rows and columns are hidden,
 // and every cell that holds something, as text.
 //
-// A cell's text is what the import reads: a text cell's characters in
-// UTF-8 (rich-text runs joined, line breaks as "\n"), a number in decimal
-// (a whole number without a point), a date as yyyymmdd, a truth value as
-// 1 or 0, an error as the spreadsheet shows it (#VALUE!). A formula cell is
-// the result the file keeps of it.
+// A cell's text and kind are as CellTable (cell_table.h) says: text in
+// UTF-8 (rich-text runs joined, line breaks as "\n"), numbers in decimal,
+// dates as yyyymmdd, TRUE or FALSE, an error as the file names it. A
+// formula cell is the result the file keeps of it. The readers collect
+// cells here, in whatever order the file holds them, and hand the sheets
+// on as tables (workbook_cells.h).
 
 #include <cstdint>
 #include <map>
@@ -15,13 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/cell_table.h"
+
 namespace qingwu {
 
-// What kind of value a cell held in the workbook.
-enum class WorkbookCellKind { kText, kNumber, kDate, kTruth, kError };
-
 struct WorkbookCell {
-  WorkbookCellKind kind = WorkbookCellKind::kText;
+  CellKind kind = CellKind::kText;
   std::string text;
 };
 
@@ -33,7 +33,7 @@ struct WorkbookSheet {
   std::set<uint32_t> hiddenColumns;
   std::map<uint32_t, std::map<uint32_t, WorkbookCell>> rows;
 
-  void put(uint32_t row, uint32_t column, WorkbookCellKind kind, std::string text) {
+  void put(uint32_t row, uint32_t column, CellKind kind, std::string text) {
     rows[row][column] = WorkbookCell{kind, std::move(text)};
   }
 };

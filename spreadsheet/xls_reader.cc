@@ -1,10 +1,12 @@
 #include "spreadsheet/xls_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
 
 #include "spreadsheet/compound_file.h"
+#include "spreadsheet/formula_date.h"
 #include "spreadsheet/number_format.h"
 #include "spreadsheet/number_text.h"
 #include "spreadsheet/serial_date.h"
@@ -253,17 +255,26 @@ class WorkbookStream {
     return code != formatCodes_.end() ? formatShowsDate(code->second) : builtInFormatShowsDate(id);
   }
 
-  void putNumber(WorkbookSheet& sheet, uint16_t row, uint16_t column, uint16_t xf, double value) {
+  bool xfIsGeneral(uint16_t xf) const {
+    if (xf >= xfFormats_.size()) return true;
+    const auto code = formatCodes_.find(xfFormats_[xf]);
+    return code != formatCodes_.end() ? formatIsGeneral(code->second) : xfFormats_[xf] == 0;
+  }
+
+  // A number shows a date by its format, or as a formula's date under General.
+  void putNumber(WorkbookSheet& sheet, uint16_t row, uint16_t column, uint16_t xf, double value,
+                 bool formulaDate = false) {
     const DateSystem dates = date1904_ ? DateSystem::from1904() : DateSystem::from1900();
-    if (xfShowsDate(xf) && !dates.dateText(value).empty()) {
-      sheet.put(row, column, WorkbookCellKind::kDate, dates.dateText(value));
+    const bool date = xfShowsDate(xf) || (formulaDate && xfIsGeneral(xf));
+    if (date && !dates.dateText(value).empty()) {
+      sheet.put(row, column, CellKind::kDate, dates.dateText(value));
     } else {
-      sheet.put(row, column, WorkbookCellKind::kNumber, numberText(value));
+      sheet.put(row, column, CellKind::kNumber, numberText(value));
     }
   }
 
   static void putText(WorkbookSheet& sheet, uint16_t row, uint16_t column, std::string text) {
-    if (!text.empty()) sheet.put(row, column, WorkbookCellKind::kText, std::move(text));
+    if (!text.empty()) sheet.put(row, column, CellKind::kText, std::move(text));
   }
 
   void readSheet(size_t* at, WorkbookSheet& sheet) {
@@ -309,24 +320,25 @@ class WorkbookStream {
         }
         case kBoolErr:
           if (data_.size() >= 8 && data_[7] != 0) {
-            sheet.put(row, column, WorkbookCellKind::kError, errorText(static_cast<uint8_t>(data_[6])));
+            sheet.put(row, column, CellKind::kError, errorText(static_cast<uint8_t>(data_[6])));
           } else if (data_.size() >= 8) {
-            sheet.put(row, column, WorkbookCellKind::kTruth, data_[6] != 0 ? "1" : "0");
+            sheet.put(row, column, CellKind::kBoolean, data_[6] != 0 ? "TRUE" : "FALSE");
           }
           break;
         case kFormula:
           stringPending = false;
           if (data_.size() < 14) break;
           if (u16(data_, 12) != 0xFFFF) {
-            putNumber(sheet, row, column, xf, f64(data_, 6));
+            putNumber(sheet, row, column, xf, f64(data_, 6),
+                      xlsFormulaGivesDate(data_.substr(std::min<size_t>(22, data_.size()), u16(data_, 20))));
           } else if (data_[6] == 0) {
             stringPending = true;
             pendingRow = row;
             pendingColumn = column;
           } else if (data_[6] == 1) {
-            sheet.put(row, column, WorkbookCellKind::kTruth, data_[8] != 0 ? "1" : "0");
+            sheet.put(row, column, CellKind::kBoolean, data_[8] != 0 ? "TRUE" : "FALSE");
           } else if (data_[6] == 2) {
-            sheet.put(row, column, WorkbookCellKind::kError, errorText(static_cast<uint8_t>(data_[8])));
+            sheet.put(row, column, CellKind::kError, errorText(static_cast<uint8_t>(data_[8])));
           }
           continue;  // a STRING record may follow
         case kString:

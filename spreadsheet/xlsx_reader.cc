@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "spreadsheet/formula_date.h"
 #include "spreadsheet/number_format.h"
 #include "spreadsheet/number_text.h"
 #include "spreadsheet/package_relationships.h"
@@ -121,7 +122,10 @@ class SharedStringsXml : public XmlEvents {
   StringItem item_;
 };
 
-// Which cell formats (xf, by index) show dates.
+// How a cell format shows a number.
+enum class Shown { kGeneral, kDate, kNumber };
+
+// How each cell format (xf, by index) shows a number.
 class StylesXml : public XmlEvents {
  public:
   void open(const XmlElement& element) override {
@@ -139,14 +143,19 @@ class StylesXml : public XmlEvents {
   }
   void text(std::string_view) override {}
 
-  std::vector<bool> xfShowsDate() const {
-    std::vector<bool> dates;
+  std::vector<Shown> xfShown() const {
+    std::vector<Shown> shown;
     for (const size_t id : xfFormats_) {
       const auto code = codes_.find(id);
-      dates.push_back(code != codes_.end() ? formatShowsDate(code->second)
-                                           : builtInFormatShowsDate(id));
+      if (code != codes_.end() ? formatShowsDate(code->second) : builtInFormatShowsDate(id)) {
+        shown.push_back(Shown::kDate);
+      } else if (code != codes_.end() ? formatIsGeneral(code->second) : id == 0) {
+        shown.push_back(Shown::kGeneral);
+      } else {
+        shown.push_back(Shown::kNumber);
+      }
     }
-    return dates;
+    return shown;
   }
 
  private:
@@ -188,14 +197,18 @@ class WorkbookXml : public XmlEvents {
 class WorksheetXml : public XmlEvents {
  public:
   WorksheetXml(WorkbookSheet& sheet, const std::vector<std::string>& strings,
-               const std::vector<bool>& xfShowsDate, const DateSystem& dates)
-      : sheet_(sheet), strings_(strings), xfShowsDate_(xfShowsDate), dates_(dates) {}
+               const std::vector<Shown>& xfShown, const DateSystem& dates)
+      : sheet_(sheet), strings_(strings), xfShown_(xfShown), dates_(dates) {}
 
   void open(const XmlElement& element) override {
     const std::string_view name = element.name;
     if (inCell_) {
       if (name == "v") inValue_ = true;
       if (name == "is") inInline_ = true;
+      if (name == "f") {
+        inFormula_ = true;
+        formulaGroup_ = element.attribute("t") == "shared" ? std::string(element.attribute("si")) : "";
+      }
       if (inInline_) inline_.open(name);
     } else if (name == "c") {
       openCell(element);
@@ -218,6 +231,7 @@ class WorksheetXml : public XmlEvents {
   void close(std::string_view, std::string_view name) override {
     if (!inCell_) return;
     if (name == "v") inValue_ = false;
+    if (name == "f") closeFormula();
     if (inInline_) inline_.close(name);
     if (name == "is") inInline_ = false;
     if (name == "c") closeCell();
@@ -225,13 +239,28 @@ class WorksheetXml : public XmlEvents {
 
   void text(std::string_view characters) override {
     if (inValue_) appendXmlText(characters, &value_);
+    if (inFormula_) formula_ += characters;
     if (inInline_) inline_.text(characters);
   }
 
  private:
+  // A shared formula is written once, in its group's first cell.
+  void closeFormula() {
+    inFormula_ = false;
+    if (!formula_.empty()) {
+      formulaGivesDate_ = formulaGivesDate(formula_);
+      if (!formulaGroup_.empty()) groupGivesDate_[formulaGroup_] = formulaGivesDate_;
+    } else if (!formulaGroup_.empty()) {
+      const auto group = groupGivesDate_.find(formulaGroup_);
+      formulaGivesDate_ = group != groupGivesDate_.end() && group->second;
+    }
+  }
+
   void openCell(const XmlElement& element) {
     inCell_ = true;
     value_.clear();
+    formula_.clear();
+    formulaGivesDate_ = false;
     type_ = std::string(element.attribute("t"));
     const std::string_view style = element.attribute("s");
     xf_ = style.empty() ? 0 : std::strtoul(std::string(style).c_str(), nullptr, 10);
@@ -256,44 +285,50 @@ class WorksheetXml : public XmlEvents {
     const auto column = static_cast<uint32_t>(column_);
     if (type_ == "inlineStr") {
       std::string text = inline_.take();
-      if (!text.empty()) sheet_.put(row, column, WorkbookCellKind::kText, std::move(text));
+      if (!text.empty()) sheet_.put(row, column, CellKind::kText, std::move(text));
       return;
     }
     if (value_.empty()) return;  // no value, or a formula whose result is not kept
     if (type_ == "s") {
       const size_t index = std::strtoul(value_.c_str(), nullptr, 10);
       if (index < strings_.size() && !strings_[index].empty()) {
-        sheet_.put(row, column, WorkbookCellKind::kText, strings_[index]);
+        sheet_.put(row, column, CellKind::kText, strings_[index]);
       }
     } else if (type_ == "str") {
-      sheet_.put(row, column, WorkbookCellKind::kText, decodedXlsxText(value_));
+      sheet_.put(row, column, CellKind::kText, decodedXlsxText(value_));
     } else if (type_ == "b") {
-      sheet_.put(row, column, WorkbookCellKind::kTruth, isTrue(value_) ? "1" : "0");
+      sheet_.put(row, column, CellKind::kBoolean, isTrue(value_) ? "TRUE" : "FALSE");
     } else if (type_ == "e") {
-      sheet_.put(row, column, WorkbookCellKind::kError, value_);
+      sheet_.put(row, column, CellKind::kError, value_);
     } else if (type_ == "d") {
       std::string date = isoDateText(value_);
       if (date.empty()) {
-        sheet_.put(row, column, WorkbookCellKind::kText, value_);
+        sheet_.put(row, column, CellKind::kText, value_);
       } else {
-        sheet_.put(row, column, WorkbookCellKind::kDate, std::move(date));
+        sheet_.put(row, column, CellKind::kDate, std::move(date));
       }
     } else {
       char* end = nullptr;
       const double number = std::strtod(value_.c_str(), &end);
       if (end == value_.c_str() || *end != '\0') {
-        sheet_.put(row, column, WorkbookCellKind::kText, value_);
-      } else if (xf_ < xfShowsDate_.size() && xfShowsDate_[xf_] && !dates_.dateText(number).empty()) {
-        sheet_.put(row, column, WorkbookCellKind::kDate, dates_.dateText(number));
+        sheet_.put(row, column, CellKind::kText, value_);
+      } else if (showsDate() && !dates_.dateText(number).empty()) {
+        sheet_.put(row, column, CellKind::kDate, dates_.dateText(number));
       } else {
-        sheet_.put(row, column, WorkbookCellKind::kNumber, numberText(number));
+        sheet_.put(row, column, CellKind::kNumber, numberText(number));
       }
     }
   }
 
+  // A number shows a date by its format, or by a formula's date under General.
+  bool showsDate() const {
+    const Shown shown = xf_ < xfShown_.size() ? xfShown_[xf_] : Shown::kGeneral;
+    return shown == Shown::kDate || (shown == Shown::kGeneral && formulaGivesDate_);
+  }
+
   WorkbookSheet& sheet_;
   const std::vector<std::string>& strings_;
-  const std::vector<bool>& xfShowsDate_;
+  const std::vector<Shown>& xfShown_;
   const DateSystem& dates_;
   int64_t row_ = -1;
   int64_t column_ = -1;
@@ -304,6 +339,11 @@ class WorksheetXml : public XmlEvents {
   size_t xf_ = 0;
   std::string value_;
   StringItem inline_;
+  bool inFormula_ = false;
+  std::string formula_;
+  std::string formulaGroup_;
+  bool formulaGivesDate_ = false;
+  std::map<std::string, bool> groupGivesDate_;
 };
 
 const Relationship* relationshipOfType(const std::vector<Relationship>& relationships,
@@ -396,7 +436,7 @@ bool readXlsx(const ZipParts& parts, WorkbookSheets* sheets) {
   if (const Relationship* styling = relationshipOfType(relationships, "styles")) {
     readPartXml(parts, styling->target, styles);
   }
-  const std::vector<bool> xfShowsDate = styles.xfShowsDate();
+  const std::vector<Shown> xfShown = styles.xfShown();
   const DateSystem dates = workbook.date1904 ? DateSystem::from1904() : DateSystem::from1900();
 
   for (const SheetEntry& entry : workbook.sheets) {
@@ -405,7 +445,7 @@ bool readXlsx(const ZipParts& parts, WorkbookSheets* sheets) {
     sheet.hidden = entry.hidden;
     for (const Relationship& relationship : relationships) {
       if (relationship.id != entry.relationship) continue;
-      WorksheetXml cells(sheet, strings.strings, xfShowsDate, dates);
+      WorksheetXml cells(sheet, strings.strings, xfShown, dates);
       if (!readPartXml(parts, relationship.target, cells)) return false;
       break;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/formula_date.h"
 #include "spreadsheet/number_format.h"
 #include "spreadsheet/number_text.h"
 #include "spreadsheet/package_relationships.h"
@@ -173,6 +174,44 @@ TEST(XlsxText, CellReferencesInsideTheLargestSheet) {
   for (const char* bad : {"", "A", "1", "A0", "XFE1", "A1048577", "A1B", "AAAAA1", "A99999999999"}) {
     EXPECT_FALSE(parseCellReference(bad, &row, &column)) << bad;
   }
+}
+
+}  // namespace
+}  // namespace qingwu
+
+namespace qingwu {
+namespace {
+
+TEST(FormulaDate, TheOutermostFunctionGivesADate) {
+  const struct {
+    const char* formula;
+    bool date;
+  } kCases[] = {
+      {"DATE(2005,9,16)", true},
+      {"of:=DATE(2005;9;16)", true},
+      {"=date(MID(A2,7,4),MID(A2,11,2),MID(A2,13,2))", true},
+      {"_xlfn.DATEVALUE(\"2005-09-16\")", true},
+      {" TODAY() ", true},
+      {"DATE(2005,9,16)+1", false},  // a sum is a number to these programs
+      {"YEAR(DATE(2005,9,16))", false},
+      {"DATE(1,2,3)&\")\"", false},
+      {"SUM(A1:A3)", false},
+      {"DATED(1)", false},
+      {"", false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(formulaGivesDate(c.formula), c.date) << c.formula;
+}
+
+TEST(FormulaDate, XlsTokensEndingInADateFunction) {
+  using namespace std::string_literals;
+  // 2005, 9, 16 as integers, then DATE (function 65).
+  const std::string date = "\x1E\xD5\x07\x1E\x09\x00\x1E\x10\x00\x41\x41\x00"s;
+  EXPECT_TRUE(xlsFormulaGivesDate(date));
+  EXPECT_TRUE(xlsFormulaGivesDate("\x19\x01\x00\x00"s + "\x21\xDD\x00"s));  // volatile TODAY()
+  EXPECT_FALSE(xlsFormulaGivesDate(date + "\x1E\x01\x00\x03"s));           // DATE(...)+1
+  EXPECT_FALSE(xlsFormulaGivesDate("\x1E\x41\x00"s));                      // the number 65
+  EXPECT_FALSE(xlsFormulaGivesDate("\x18\x41\x00"s));                      // a token not read here
+  EXPECT_FALSE(xlsFormulaGivesDate(""));
 }
 
 }  // namespace
