@@ -1,0 +1,393 @@
+// Workbooks made by the programs offices use, read back cell by cell: each
+// maker writes the same class list (a notes sheet, a hidden sheet of choices, a title
+// row, a colour number format, a formula's text and a formula's date, a
+// hidden row and a hidden column, an ideographic space, a line break inside
+// a name, a footer, the 1904 date system where the maker has it), and every
+// cell, name and hidden mark comes back as the file keeps it. (Literals are
+// u8: the sources are compiled to GBK, the readers speak UTF-8.)
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/office_makers.h"
+#include "e2e/program_run.h"
+#include "spreadsheet/workbook_cells.h"
+
+namespace qingwu::test {
+namespace {
+
+// A table as lines: "sheet NAME[ hidden]", "hidden columns: ...", then each
+// row "N[ hidden]: " with its cells as kind letter and text, "|" between.
+std::string dumpOf(const std::vector<CellTable>& tables) {
+  std::string dump;
+  for (const CellTable& table : tables) {
+    dump += "sheet " + table.sheetName + (table.sheetHidden ? " hidden" : "") + "\n";
+    std::string columns;
+    for (size_t column = 0; column < table.hiddenColumns().size() && column < 64; ++column) {
+      if (table.columnHidden(column)) columns += " " + std::to_string(column);
+    }
+    if (!columns.empty()) dump += "hidden columns:" + columns + "\n";
+    for (size_t row = 0; row < table.rowCount(); ++row) {
+      dump += std::to_string(table.rowNumber(row)) + (table.rowHidden(row) ? " hidden" : "") + ":";
+      for (size_t column = 0; column < table.cellCount(row); ++column) {
+        const CellTable::Cell cell = table.cell(row, column);
+        static const char kLetters[] = {'_', 'U', 'T', 'N', 'D', 'B', 'E'};
+        dump += column == 0 ? " " : "|";
+        if (cell.kind != CellKind::kEmpty) dump += kLetters[static_cast<int>(cell.kind)];
+        dump.append(cell.text);
+      }
+      dump += "\n";
+    }
+  }
+  return dump;
+}
+
+std::string dumpOfFile(const std::string& path) {
+  std::vector<CellTable> tables;
+  if (!readWorkbookTables(readFile(path), &tables)) return "unreadable";
+  return dumpOf(tables);
+}
+
+// The class list as every maker keeps it.
+const std::string kList = u8R"(sheet 说明
+1: T本表由教务处导出
+sheet 选项 hidden
+1: T男
+2: T女
+sheet 名单
+hidden columns: 5
+1: T高一（3）班名单
+2: T姓名|T学号|T性别|T宿舍号|T出生日期|T备注
+3: T李　四|N2023001|T男|N3|D20050916|Tx
+4: T王五|N2023002|T女|N4|D20050917
+5 hidden: T赵六|N2023003|T男|N5|D20050102
+6: T张
+三|N2023004|T男|N6|D20050304
+7: T制表人：王老师
+)";
+
+// The same list as LibreOffice's own flat XML, in the 1904 date system.
+const std::string kFlatOds = u8R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:automatic-styles>
+ <number:number-style style:name="N1P0" style:volatile="true"><number:number number:decimal-places="0" number:min-integer-digits="1"/></number:number-style>
+ <number:number-style style:name="N1"><style:text-properties fo:color="#ff0000"/><number:text>-</number:text><number:number number:decimal-places="0" number:min-integer-digits="1"/><style:map style:condition="value()&gt;=0" style:apply-style-name="N1P0"/></number:number-style>
+ <number:date-style style:name="N2"><number:year number:style="long"/><number:text>年</number:text><number:month/><number:text>月</number:text><number:day/><number:text>日</number:text></number:date-style>
+ <number:date-style style:name="N3"><number:year number:style="long"/><number:text>-</number:text><number:month number:style="long"/><number:text>-</number:text><number:day number:style="long"/></number:date-style>
+ <style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>
+ <style:style style:name="ce2" style:family="table-cell" style:data-style-name="N2"/>
+ <style:style style:name="ce3" style:family="table-cell" style:data-style-name="N3"/>
+ <style:style style:name="ta1" style:family="table"><style:table-properties table:display="true"/></style:style>
+ <style:style style:name="ta2" style:family="table"><style:table-properties table:display="false"/></style:style>
+</office:automatic-styles>
+<office:body><office:spreadsheet>
+<table:calculation-settings><table:null-date table:date-value="1904-01-01"/></table:calculation-settings>
+<table:table table:name="说明" table:style-name="ta1">
+ <table:table-row><table:table-cell office:value-type="string"><text:p>本表由教务处导出</text:p></table:table-cell></table:table-row>
+</table:table>
+<table:table table:name="选项" table:style-name="ta2">
+ <table:table-row><table:table-cell office:value-type="string"><text:p>男</text:p></table:table-cell></table:table-row>
+ <table:table-row><table:table-cell office:value-type="string"><text:p>女</text:p></table:table-cell></table:table-row>
+</table:table>
+<table:table table:name="名单" table:style-name="ta1">
+ <table:table-column table:number-columns-repeated="5"/>
+ <table:table-column table:visibility="collapse"/>
+ <table:table-row><table:table-cell office:value-type="string"><text:p>高一（3）班名单</text:p></table:table-cell></table:table-row>
+ <table:table-row>
+  <table:table-cell office:value-type="string"><text:p>姓名</text:p></table:table-cell>
+  <table:table-cell office:value-type="string"><text:p>学号</text:p></table:table-cell>
+  <table:table-cell office:value-type="string"><text:p>性别</text:p></table:table-cell>
+  <table:table-cell office:value-type="string"><text:p>宿舍号</text:p></table:table-cell>
+  <table:table-cell office:value-type="string"><text:p>出生日期</text:p></table:table-cell>
+  <table:table-cell office:value-type="string"><text:p>备注</text:p></table:table-cell>
+ </table:table-row>
+ <table:table-row>
+  <table:table-cell office:value-type="string"><text:p>李<text:span>　四</text:span></text:p></table:table-cell>
+  <table:table-cell table:style-name="ce1" office:value-type="float" office:value="2023001"><text:p>2023001</text:p></table:table-cell>
+  <table:table-cell office:value-type="string"><text:p>男</text:p></table:table-cell>
+  <table:table-cell office:value-type="float" office:value="3"><text:p>3</text:p></table:table-cell>
+  <table:table-cell table:style-name="ce2" office:value-type="date" office:date-value="2005-09-16"><text:p>2005年9月16日</text:p></table:table-cell>
+  <table:table-cell office:value-type="string"><text:p>x</text:p></table:table-cell>
+ </table:table-row>
+ <table:table-row>
+  <table:table-cell table:formula="of:=&quot;王&quot;&amp;&quot;五&quot;"/>
+  <table:table-cell office:value-type="float" office:value="2023002"><text:p>2023002</text:p></table:table-cell>
+  <table:table-cell office:value-type="string"><text:p>女</text:p></table:table-cell>
+  <table:table-cell office:value-type="float" office:value="4"><text:p>4</text:p></table:table-cell>
+  <table:table-cell table:style-name="ce3" table:formula="of:=DATE(2005;9;17)" office:value-type="date" office:date-value="2005-09-17"><text:p>2005-09-17</text:p></table:table-cell>
+ </table:table-row>
+ <table:table-row table:visibility="collapse">
+  <table:table-cell office:value-type="string"><text:p>赵六</text:p></table:table-cell>
+  <table:table-cell office:value-type="float" office:value="2023003"><text:p>2023003</text:p></table:table-cell>
+  <table:table-cell office:value-type="string"><text:p>男</text:p></table:table-cell>
+  <table:table-cell office:value-type="float" office:value="5"><text:p>5</text:p></table:table-cell>
+  <table:table-cell table:style-name="ce3" office:value-type="date" office:date-value="2005-01-02"><text:p>2005-01-02</text:p></table:table-cell>
+ </table:table-row>
+ <table:table-row>
+  <table:table-cell office:value-type="string"><text:p>张</text:p><text:p>三</text:p></table:table-cell>
+  <table:table-cell office:value-type="float" office:value="2023004"><text:p>2023004</text:p></table:table-cell>
+  <table:table-cell office:value-type="string"><text:p>男</text:p></table:table-cell>
+  <table:table-cell office:value-type="float" office:value="6"><text:p>6</text:p></table:table-cell>
+  <table:table-cell table:style-name="ce3" office:value-type="date" office:date-value="2005-03-04"><text:p>2005-03-04</text:p></table:table-cell>
+ </table:table-row>
+ <table:table-row><table:table-cell office:value-type="string"><text:p>制表人：王老师</text:p></table:table-cell></table:table-row>
+</table:table>
+</office:spreadsheet></office:body>
+</office:document>
+)xml";
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class WorkbookMakers : public testing::Test {
+ protected:
+  // The flat file, and LibreOffice's .ods of it (the source of Gnumeric's files).
+  std::string flatOds() {
+    writeFile(dir.path() + "/list.fods", kFlatOds);
+    return "list.fods";
+  }
+
+  void expectList(const Made& made, const std::string& expected = kList) {
+    if (!made && made.failed) FAIL() << made.reason;
+    if (!made) GTEST_SKIP() << made.reason;
+    EXPECT_EQ(dumpOfFile(made.path), expected) << made.path;
+  }
+
+  WorkDir dir;
+};
+
+TEST_F(WorkbookMakers, LibreOfficeXlsx) { expectList(libreOfficeConverted(dir.path(), flatOds(), "xlsx", "xlsx")); }
+TEST_F(WorkbookMakers, LibreOfficeOds) { expectList(libreOfficeConverted(dir.path(), flatOds(), "ods", "ods")); }
+TEST_F(WorkbookMakers, LibreOfficeXls) { expectList(libreOfficeConverted(dir.path(), flatOds(), "xls", "xls")); }
+
+}  // namespace
+}  // namespace qingwu::test
+
+namespace qingwu::test {
+namespace {
+
+// Gnumeric reads LibreOffice's .ods of the list and writes its own files.
+class GnumericMakers : public WorkbookMakers {
+ protected:
+  Made gnumeric(const std::string& ending) {
+    const Made ods = libreOfficeConverted(dir.path(), flatOds(), "ods", "ods");
+    if (!ods) return ods;
+    return gnumericConverted(dir.path(), ods.path, "gnumeric." + ending);
+  }
+};
+
+TEST_F(GnumericMakers, Xlsx) {
+  // Gnumeric's .xlsx says nothing of a hidden sheet: the file shows it.
+  std::string list = kList;
+  list.replace(list.find(u8"选项 hidden"), std::string(u8"选项 hidden").size(), u8"选项");
+  expectList(gnumeric("xlsx"), list);
+}
+TEST_F(GnumericMakers, Ods) { expectList(gnumeric("ods")); }
+TEST_F(GnumericMakers, Xls) { expectList(gnumeric("xls")); }
+
+const char kOpenpyxl[] = u8R"py(
+import datetime, openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+book = openpyxl.Workbook()
+book.epoch = CALENDAR_MAC_1904
+book.active.title = '说明'
+book.active.append(['本表由教务处导出'])
+choices = book.create_sheet('选项')
+choices.sheet_state = 'hidden'
+choices.append(['男'])
+choices.append(['女'])
+sheet = book.create_sheet('名单')
+sheet.append(['高一（3）班名单'])
+sheet.append(['姓名', '学号', '性别', '宿舍号', '出生日期', '备注'])
+sheet.append(['李　四', 2023001, '男', 3, datetime.date(2005, 9, 16), 'x'])
+sheet.append(['王五', 2023002, '女', 4, datetime.date(2005, 9, 17)])
+sheet.append(['赵六', 2023003, '男', 5, datetime.date(2005, 1, 2)])
+sheet.append(['张\n三', 2023004, '男', 6, datetime.date(2005, 3, 4)])
+sheet.append(['制表人：王老师'])
+sheet['B3'].number_format = '0;[Red]-0'
+sheet['E3'].number_format = 'yyyy"年"m"月"d"日"'
+sheet.row_dimensions[5].hidden = True
+sheet.column_dimensions['F'].hidden = True
+book.save('openpyxl.xlsx')
+)py";
+
+// openpyxl keeps no formula's result: the list holds the values themselves.
+// Its part names are absolute (/xl/worksheets/sheet1.xml).
+TEST_F(WorkbookMakers, Openpyxl) { expectList(pythonMade(dir.path(), "openpyxl", kOpenpyxl, "openpyxl.xlsx")); }
+
+const char kXlsxwriter[] = u8R"py(
+import datetime, xlsxwriter
+# constant_memory: every string inline, as libxlsxwriter writes them too.
+book = xlsxwriter.Workbook('xlsxwriter.xlsx', {'constant_memory': True, 'date_1904': True})
+book.add_worksheet('说明').write(0, 0, '本表由教务处导出')
+choices = book.add_worksheet('选项')
+choices.write_column(0, 0, ['男', '女'])
+choices.hide()
+sheet = book.add_worksheet('名单')
+sheet.activate()
+red = book.add_format({'num_format': '0;[Red]-0'})
+chinese = book.add_format({'num_format': 'yyyy"年"m"月"d"日"'})
+day = book.add_format({'num_format': 'yyyy-mm-dd'})
+sheet.set_column(5, 5, None, None, {'hidden': True})
+sheet.write(0, 0, '高一（3）班名单')
+sheet.write_row(1, 0, ['姓名', '学号', '性别', '宿舍号', '出生日期', '备注'])
+sheet.write_row(2, 0, ['李　四'])
+sheet.write_number(2, 1, 2023001, red)
+sheet.write_row(2, 2, ['男', 3])
+sheet.write_datetime(2, 4, datetime.date(2005, 9, 16), chinese)
+sheet.write(2, 5, 'x')
+sheet.write_formula(3, 0, '="王"&"五"', None, '王五')
+sheet.write_row(3, 1, [2023002, '女', 4])
+sheet.write_formula(3, 4, '=DATE(2005,9,17)', day, 38612 - 1462)
+sheet.set_row(4, None, None, {'hidden': True})
+sheet.write_row(4, 0, ['赵六', 2023003, '男', 5])
+sheet.write_datetime(4, 4, datetime.date(2005, 1, 2), day)
+sheet.write_row(5, 0, ['张\n三', 2023004, '男', 6])
+sheet.write_datetime(5, 4, datetime.date(2005, 3, 4), day)
+sheet.write(6, 0, '制表人：王老师')
+book.close()
+)py";
+
+TEST_F(WorkbookMakers, Xlsxwriter) {
+  expectList(pythonMade(dir.path(), "xlsxwriter", kXlsxwriter, "xlsxwriter.xlsx"));
+}
+
+}  // namespace
+}  // namespace qingwu::test
+
+namespace qingwu::test {
+namespace {
+
+// The list in SheetJS, in the 1904 date system or the 1900 one: dates as
+// day numbers with a date format, the formulas with their results.
+const std::string kSheetJs = u8R"js(
+const XLSX = require('xlsx');
+const date1904 = process.env.DATE1904 === '1';
+const day = (y, m, d) => (Date.UTC(y, m - 1, d) - (date1904 ? Date.UTC(1904, 0, 1) : Date.UTC(1899, 11, 30))) / 86400000;
+const date = (y, m, d, z) => ({t: 'n', v: day(y, m, d), z: z || 'yyyy-mm-dd'});
+const list = XLSX.utils.aoa_to_sheet([
+  ['高一（3）班名单'],
+  ['姓名', '学号', '性别', '宿舍号', '出生日期', '备注'],
+  ['李　四', {t: 'n', v: 2023001, z: '0;[Red]-0'}, '男', 3, date(2005, 9, 16, 'yyyy"年"m"月"d"日"'), 'x'],
+  [{t: 's', f: '"王"&"五"', v: '王五'}, 2023002, '女', 4,
+   {t: 'n', f: 'DATE(2005,9,17)', v: day(2005, 9, 17), z: 'yyyy-mm-dd'}],
+  ['赵六', 2023003, '男', 5, date(2005, 1, 2)],
+  ['张\n三', 2023004, '男', 6, date(2005, 3, 4)],
+  ['制表人：王老师'],
+]);
+list['!rows'] = [];
+list['!rows'][4] = {hidden: true};
+list['!cols'] = [];
+list['!cols'][5] = {hidden: true};
+const book = XLSX.utils.book_new();
+XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet([['本表由教务处导出']]), '说明');
+XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet([['男'], ['女']]), '选项');
+XLSX.utils.book_append_sheet(book, list, '名单');
+book.Workbook = {WBProps: {date1904: date1904}, Sheets: [{Hidden: 0}, {Hidden: 1}, {Hidden: 0}]};
+XLSX.writeFile(book, process.env.MADE, {bookType: process.env.KIND});
+)js";
+
+class SheetJsMakers : public WorkbookMakers {
+ protected:
+  Made sheetJs(const std::string& kind, const std::string& made, bool date1904 = true) {
+    return nodeMade(dir.path(),
+                    "process.env.KIND = '" + kind + "'; process.env.MADE = '" + made +
+                        "'; process.env.DATE1904 = '" + (date1904 ? "1" : "0") + "';\n" + kSheetJs,
+                    made);
+  }
+};
+
+TEST_F(SheetJsMakers, Xlsx) { expectList(sheetJs("xlsx", "sheetjs.xlsx")); }
+
+// A small .xls: its workbook lies in the compound file's mini stream, whose
+// root entry SheetJS names "R". SheetJS writes no hidden row into an .xls
+// (LibreOffice shows the row too).
+TEST_F(SheetJsMakers, Xls) {
+  std::string list = kList;
+  list.replace(list.find("5 hidden:"), 9, "5:");
+  expectList(sheetJs("biff8", "sheetjs.xls"), list);
+}
+
+// mimetype is not the zip file's first part. SheetJS writes into an .ods
+// no hidden sheet, row or column, no date format (the dates are day
+// numbers, as LibreOffice shows them) and no date system (so the list is
+// made in the 1900 one); the formula's date is a date by its function.
+TEST_F(SheetJsMakers, Ods) {
+  expectList(sheetJs("ods", "sheetjs.ods", false), u8R"(sheet 说明
+1: T本表由教务处导出
+sheet 选项
+1: T男
+2: T女
+sheet 名单
+1: T高一（3）班名单
+2: T姓名|T学号|T性别|T宿舍号|T出生日期|T备注
+3: T李　四|N2023001|T男|N3|N38611|Tx
+4: T王五|N2023002|T女|N4|D20050917
+5: T赵六|N2023003|T男|N5|N38354
+6: T张
+三|N2023004|T男|N6|N38415
+7: T制表人：王老师
+)");
+}
+
+// The list in ExcelJS, from a book in memory (shared strings) or streamed
+// (every string a str cell of its own).
+const std::string kExcelJs = u8R"js(
+const ExcelJS = require('exceljs');
+const streamed = process.env.STREAMED === '1';
+const book = streamed ? new ExcelJS.stream.xlsx.WorkbookWriter({filename: process.env.MADE, useSharedStrings: false, useStyles: true})
+                      : new ExcelJS.Workbook();
+// The streaming writer has no date system of its own: 1900.
+if (!streamed) book.properties.date1904 = true;
+const day = (y, m, d) => (Date.UTC(y, m - 1, d) - (streamed ? Date.UTC(1899, 11, 30) : Date.UTC(1904, 0, 1))) / 86400000;
+book.addWorksheet('说明').addRow(['本表由教务处导出']).commit();
+const choices = book.addWorksheet('选项', {state: 'hidden'});
+choices.addRow(['男']).commit();
+choices.addRow(['女']).commit();
+const sheet = book.addWorksheet('名单');
+sheet.getColumn(6).hidden = true;
+const rows = [
+  ['高一（3）班名单'],
+  ['姓名', '学号', '性别', '宿舍号', '出生日期', '备注'],
+  ['李　四', 2023001, '男', 3, day(2005, 9, 16), 'x'],
+  [{formula: '"王"&"五"', result: '王五'}, 2023002, '女', 4, {formula: 'DATE(2005,9,17)', result: day(2005, 9, 17)}],
+  ['赵六', 2023003, '男', 5, day(2005, 1, 2)],
+  ['张\n三', 2023004, '男', 6, day(2005, 3, 4)],
+  ['制表人：王老师'],
+];
+rows.forEach((values, at) => {
+  const row = sheet.addRow(values);
+  if (at >= 2 && at <= 5) row.getCell(5).numFmt = at === 2 ? 'yyyy"年"m"月"d"日"' : 'yyyy-mm-dd';
+  if (at === 2) row.getCell(2).numFmt = '0;[Red]-0';
+  if (at === 4) row.hidden = true;
+  row.commit();
+});
+(streamed ? book.commit() : book.xlsx.writeFile(process.env.MADE)).then(() => {});
+)js";
+
+class ExcelJsMakers : public WorkbookMakers {
+ protected:
+  Made excelJs(bool streamed, const std::string& made) {
+    return nodeMade(dir.path(),
+                    std::string("process.env.STREAMED = '") + (streamed ? "1" : "0") + "'; process.env.MADE = '" + made + "';\n" + kExcelJs,
+                    made);
+  }
+};
+
+TEST_F(ExcelJsMakers, Xlsx) { expectList(excelJs(false, "exceljs.xlsx")); }
+TEST_F(ExcelJsMakers, StreamedXlsx) { expectList(excelJs(true, "exceljs-streamed.xlsx")); }
+
+}  // namespace
+}  // namespace qingwu::test
