@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "terminal/log_socket.h"
 #include "terminal/terminal_fixture.h"
 
 namespace qingwu::test {
@@ -232,6 +233,63 @@ TEST_F(Kiosk, AHalfTypedWordIsGoneAfterAnIdleEnd) {
   answer("张三", kCard);
   answer("", "请选择:");
   endWithThePassword();
+}
+
+// The terminal's name as the program logs it: the pane's device less /dev/.
+std::string paneName(TmuxSession& tmux) {
+  const std::string tty = tmux.paneTty();
+  return tty.rfind("/dev/", 0) == 0 ? tty.substr(5) : tty;
+}
+
+// Wrong passwords in a row: 2 s each for three, then each one doubles the
+// wait, and each is logged with the terminal's name and the wait, never
+// with what was typed; a signal's end is logged too. The growing waits are
+// read in the log, not sat through (the schedule itself: login_delay_test).
+TEST_F(Kiosk, WrongPasswordsWaitLongerAndAreLogged) {
+  LogSocket log(dir_.path());
+  ASSERT_TRUE(log.bound());
+  runUnder_ = logNamespace(dir_.path(), log);
+  if (runUnder_.empty()) GTEST_SKIP() << "needs root, unshare and an overlay /dev for a log of its own";
+  startKiosk();
+  const std::string kiosk = "kiosk on " + paneName(*tmux_);
+  for (int n = 1; n <= 4; ++n) {
+    answer("0", "请输入教师密码：");
+    tmux_->type("guess" + std::to_string(n));
+    const auto typed = std::chrono::steady_clock::now();
+    tmux_->press("Enter");
+    std::optional<std::string> line = log.next();
+    ASSERT_TRUE(line) << "wrong password " << n << " logged";
+    const int wait = n <= 3 ? 2 : 4;
+    EXPECT_EQ(line->substr(line->find(">")), ">qingwu[" + std::to_string(programPid()) +
+                                                 "]: wrong teacher password at the " + kiosk +
+                                                 " (" + std::to_string(n) + " in a row; next try in " +
+                                                 std::to_string(wait) + " s)");
+    EXPECT_EQ(line->rfind("<84>", 0), 0u) << "authpriv.warning: " << *line;
+    EXPECT_EQ(line->find("guess"), std::string::npos) << *line;
+    if (n < 4) {
+      ASSERT_TRUE(tmux_->waitUntilGone("请输入教师密码：")) << tmux_->screen();
+      EXPECT_GE(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(1900));
+    }
+  }
+  ::kill(programPid(), SIGTERM);
+  std::optional<std::string> end = log.next();
+  ASSERT_TRUE(end);
+  EXPECT_NE(end->find("]: " + kiosk + " ended by signal 15"), std::string::npos) << *end;
+  ASSERT_TRUE(tmux_->waitFor("status=143")) << tmux_->screen();
+}
+
+TEST_F(Kiosk, ItsEndByThePasswordIsLogged) {
+  LogSocket log(dir_.path());
+  ASSERT_TRUE(log.bound());
+  runUnder_ = logNamespace(dir_.path(), log);
+  if (runUnder_.empty()) GTEST_SKIP() << "needs root, unshare and an overlay /dev for a log of its own";
+  startKiosk();
+  endWithThePassword();
+  std::optional<std::string> end = log.next();
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->substr(end->find("]: ") + 3),
+            "kiosk on " + paneName(*tmux_) + " ended with the teacher's password");
+  EXPECT_EQ(end->rfind("<85>", 0), 0u) << "authpriv.notice: " << *end;
 }
 
 TEST_F(Kiosk, NeedsATeacherPassword) {

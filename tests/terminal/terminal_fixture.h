@@ -68,7 +68,8 @@ class Terminal : public testing::Test {
   void start(const std::string& settings = "QINGWU_TEACHER_PASSWORD=123456",
              const std::string& args = "", const std::string& first = "请选择:") {
     std::ofstream(dir_.path() + "/run.sh")
-        << "echo $$ > pid.txt\nHOME=" << dir_.path() << " LC_ALL=C.UTF-8 " << settings << " exec " << QINGWU_BINARY
+        << "echo $$ > pid.txt\nHOME=" << dir_.path() << " LC_ALL=C.UTF-8 " << settings << " exec "
+        << runUnder_ << QINGWU_BINARY
         << " " << args << "\n";
     tmux_->type("sh run.sh; echo \"status=$?\"");
     tmux_->press("Enter");
@@ -131,6 +132,8 @@ class Terminal : public testing::Test {
 
   WorkDir dir_;
   std::unique_ptr<TmuxSession> tmux_;
+  // A command, ending in a blank, that start() runs the program under.
+  std::string runUnder_;
 };
 
 }  // namespace qingwu::test
