@@ -49,6 +49,19 @@ Session::Outcome Session::run(RosterWork work, const Dialog& dialog) {
     if (createRosterIfMissing() && load()) dialog(*this);
     return outcome_;
   }
+  // Only writers lock: one who may only read views as a reader does, leaves
+  // no lock file behind, and is told before a command that would write.
+  readOnly_ = !roster_.mayWrite();
+  if (readOnly_ && changesTheRoster(work)) {
+    writeRosterReadOnly(out());
+    pause(in(), out(), guidance_);
+    return outcome_;
+  }
+  if (readOnly_) {
+    if (load()) dialog(*this);
+    finish();
+    return outcome_;
+  }
   if (!lockRoster()) return outcome_;
   if (changesTheRoster(work) && !roster_.canSave(lock_)) {
     // Said before the first question instead of after the typing.
@@ -75,7 +88,11 @@ bool Session::keep() {
       writeDueRewrite();
       return !stopped();
     default:
-      return save();
+      if (!readOnly_) return save();
+      // A reader's save has nothing to write only where the file is in the
+      // saved form already.
+      if (!loaded_.savedForm) writeRosterReadOnly(out());
+      return loaded_.savedForm;
   }
 }
 
@@ -114,7 +131,8 @@ bool Session::save() {
 }
 
 void Session::writeDueRewrite() {
-  if (loaded_.savedForm || saved_) return;
+  // A reader's view is not rewritten, and says nothing of it.
+  if (loaded_.savedForm || saved_ || readOnly_) return;
   saved_ = true;  // tried once, whatever comes of it
   NoWaiting waiter;
   if (!roster_.lock(&lock_, waiter).ok()) return;

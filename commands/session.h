@@ -18,6 +18,11 @@
 //   kLooksUp     never (a reader's record    before   never
 //                lock while it reads)
 //
+// A user who may not write the roster (RosterFile::mayWrite) takes no lock:
+// a view or a save loads as kLooksUp does; a view is never rewritten, a save
+// is refused where it would have to write; a change is refused before the
+// dialog.
+//
 // A dialog left with kLeftAlone writes nothing at the end. A save of a list
 // that has not changed since the last save of the same command is not made
 // again.
@@ -116,6 +121,7 @@ class Session {
   bool saved_ = false;
   uint64_t savedGeneration_ = 0;
   Outcome outcome_ = Outcome::kGoingOn;
+  bool readOnly_ = false;  // this user may not write the roster
   Notice notice_ = Notice::kNone;
 };
 

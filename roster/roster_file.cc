@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -40,6 +41,21 @@ RosterStatus RosterFile::ensureExists() const {
   struct stat info;
   if (!locateFile(path_, &location) || location.stat(&info) || errno != ENOENT) return {};
   return roster_file::createEmpty(location);
+}
+
+bool RosterFile::missing() const {
+  FileLocation location;
+  struct stat info;
+  return locateFile(path_, &location) && !location.stat(&info) && errno == ENOENT;
+}
+
+bool RosterFile::mayWrite() const {
+  FileLocation location;
+  if (!locateFile(path_, &location)) return true;  // the lock will say why not
+  struct stat info;
+  if (!location.stat(&info)) return true;
+  return ::faccessat(location.directory.get(), location.name.c_str(), W_OK,
+                     AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace qingwu

@@ -58,6 +58,16 @@ class RosterFile {
   // that is there, readable or not, is left alone.
   RosterStatus ensureExists() const;
 
+  // Whether nothing is at the roster's path (a directory without a roster
+  // yet); false where that cannot be told.
+  bool missing() const;
+
+  // Whether this user may write the roster file (its mode, and an access
+  // list where it has one; root may): only writers take the lock, anyone
+  // else reads it as a reader does and makes no lock file. A missing
+  // roster counts as writable: whoever makes it may write it.
+  bool mayWrite() const;
+
   // -- Taking turns (roster_locking.cc) --
 
   // Waits for and takes the exclusive lock on the roster, creating a missing

@@ -180,8 +180,11 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
   StudentList list;
   RosterStatus status;
   if (dryRun) {
-    // No lock and no write: the roster as it is now.
-    if (!replace && !(status = roster.load(list)).ok()) return fail(streams, status);
+    // No lock and no write: the roster as it is now, where there is none
+    // yet an empty one, and nothing is made.
+    if (!replace && !roster.missing() && !(status = roster.load(list)).ok()) {
+      return fail(streams, status);
+    }
   } else {
     ErrorStreamWaiter waiter(streams.err());
     if (!(status = roster.lock(&lock, waiter)).ok()) return fail(streams, status);
@@ -214,6 +217,10 @@ int exportSpreadsheet(TerminalStreams& streams, const std::string& file) {
     return 1;
   }
   RosterFile roster(kRosterFileName);
+  if (roster.missing()) {
+    streams.err() << "没有名册 " << kRosterFileName << "，没有导出\n";
+    return 1;
+  }
   StudentList list;
   RosterStatus status = roster.load(list);
   if (!status.ok()) return fail(streams, status);
