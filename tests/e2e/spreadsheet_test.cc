@@ -93,10 +93,30 @@ TEST(Export, DamagedOrMissingRosterIsReportedAsAtALoad) {
   EXPECT_EQ(damaged.status, 1);
   EXPECT_FALSE(fs::exists(dir.path() + "/out.csv"));
   fs::remove(dir.rosterPath());
-  RunResult missing = runProgram(dir, "", task({"--export"}));
-  EXPECT_EQ(missing.err, "文件打开失败\n");
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_FALSE(dir.roster()) << "an export creates no roster";
+  // No roster yet: said by name, and nothing is made.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--export"}, std::vector<std::string>{"--export", "out.csv"}}) {
+    RunResult missing = runProgram(dir, "", task(args));
+    EXPECT_EQ(missing.err, "没有名册 Student.txt，没有导出\n");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_FALSE(dir.roster()) << "an export creates no roster";
+    EXPECT_FALSE(fs::exists(dir.path() + "/out.csv"));
+    EXPECT_FALSE(fs::exists(dir.path() + "/.Student.txt.lock"));
+  }
+}
+
+// A dry run in a class directory without a roster yet reports what it would
+// import into an empty roster, and makes nothing.
+TEST(ImportWithoutARoster, DryRunReportsAgainstAnEmptyOne) {
+  WorkDir dir;
+  writeBytes(dir.path() + "/in.csv", utf8("张三,12,男,3,20000101\n李四,7,女,2,20000101\n"));
+  RunResult result = runProgram(dir, "", task({"--import", "in.csv", "--dry-run"}));
+  EXPECT_EQ(result.out, "可以导入2条记录（没有写入）\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_FALSE(dir.roster());
+  EXPECT_FALSE(fs::exists(dir.path() + "/.Student.txt.lock"));
 }
 
 bool pythonInstalled() { return std::system("command -v python3 >/dev/null 2>&1") == 0; }
