@@ -15,28 +15,24 @@
 #include "roster/saved_form.h"
 #include "spreadsheet/csv_rows.h"
 #include "spreadsheet/roster_import.h"
-#include "spreadsheet/workbook_cells.h"
+#include "spreadsheet/spreadsheet_input.h"
 
 namespace {
 
-class CallRecorder : public qingwu::CsvCells {
- public:
-  void cell(size_t column, std::string_view text) override {
-    calls += std::to_string(column);
-    calls += ':';
-    calls += std::to_string(text.size());
-    calls += ':';
-    calls.append(text);
-  }
-  void rowEnd(uint64_t row) override { calls += "|" + std::to_string(row) + "\n"; }
-  void end() override { calls += "end"; }
-  std::string calls;
-};
-
+// Everything the reader put in the table, as one text.
 std::string callsOf(std::string_view text, char delimiter, qingwu::CsvReading reading) {
-  CallRecorder recorder;
-  if (!qingwu::readCsv(text, delimiter, recorder, reading)) std::abort();
-  return recorder.calls;
+  qingwu::CellTable table;
+  if (!qingwu::readCsv(text, delimiter, &table, reading)) std::abort();
+  std::string calls;
+  for (size_t row = 0; row < table.rowCount(); ++row) {
+    for (size_t column = 0; column < table.cellCount(row); ++column) {
+      const std::string_view cell = table.cell(row, column).text;
+      calls += std::to_string(column) + ':' + std::to_string(cell.size()) + ':';
+      calls.append(cell);
+    }
+    calls += "|" + std::to_string(table.rowNumber(row)) + "\n";
+  }
+  return calls;
 }
 
 }  // namespace
@@ -49,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
-  if (qingwu::workbookKindOf(bytes) != qingwu::WorkbookKind::kNone) return 0;
+  if (qingwu::spreadsheetKindOf(bytes) != qingwu::SpreadsheetKind::kText) return 0;
   qingwu::ImportedRecords imported;
   if (!qingwu::importRecords(bytes, &imported)) return 0;
   if (imported.badRowCount > 0) return 0;

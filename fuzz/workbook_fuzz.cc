@@ -9,26 +9,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "spreadsheet/csv_rows.h"
+#include "spreadsheet/spreadsheet_input.h"
 #include "spreadsheet/workbook_cells.h"
-
-namespace {
-
-// Counts what it is told, as the import would be told it.
-class CellCounter : public qingwu::CsvCells {
- public:
-  void cell(size_t, std::string_view text) override { bytes += text.size(); }
-  void rowEnd(uint64_t) override { ++rows; }
-  size_t bytes = 0;
-  size_t rows = 0;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  if (qingwu::workbookKindOf(bytes) == qingwu::WorkbookKind::kNone) return 0;
-  CellCounter counter;
-  qingwu::readWorkbook(bytes, counter);
+  if (qingwu::spreadsheetKindOf(bytes) == qingwu::SpreadsheetKind::kText) return 0;
+  qingwu::WorkbookSheets sheets;
+  qingwu::readWorkbookSheets(bytes, &sheets);
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "roster/undo_file.h"
 #include "files/unique_fd.h"
 #include "spreadsheet/csv_export.h"
+#include "spreadsheet/merge_report.h"
 #include "spreadsheet/roster_import.h"
 #include "spreadsheet/spreadsheet_input.h"
 #include "spreadsheet/xlsx_export.h"
@@ -26,10 +27,10 @@ namespace {
 
 bool isStandardStream(const std::string& file) { return file.empty() || file == "-"; }
 
-bool readSpreadsheet(const std::string& file, std::string* bytes) {
-  if (file == "-") return readSpreadsheetInput(STDIN_FILENO, bytes);
-  UniqueFd input(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  return input.valid() && readSpreadsheetInput(input.get(), bytes);
+bool readSpreadsheet(const std::string& file, SpreadsheetInput* input) {
+  if (file == "-") return readSpreadsheetInput(STDIN_FILENO, input);
+  UniqueFd opened(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  return opened.valid() && readSpreadsheetInput(opened.get(), input);
 }
 
 // An import waits as long as it must, saying so on standard error.
@@ -47,73 +48,50 @@ int fail(TerminalStreams& streams, const RosterStatus& status) {
   return 1;
 }
 
-void reportBadRows(std::ostream& err, const ImportedRecords& imported) {
-  for (const BadRow& bad : imported.badRows) {
-    err << "第" << bad.row << "行：" << bad.reason << '\n';
-  }
-  if (imported.badRowCount > imported.badRows.size()) {
-    err << "另有" << imported.badRowCount - imported.badRows.size() << "行有误\n";
-  }
+void reportBadRows(std::ostream& err, const std::vector<BadRow>& shown, uint64_t count) {
+  for (const BadRow& bad : shown) err << "第" << bad.row << "行：" << bad.reason << '\n';
+  if (count > shown.size()) err << "另有" << count - shown.size() << "行有误\n";
 }
 
-// A record whose name and number are in the roster already is a bad row:
-// importing the same list twice changes nothing.
-void refuseRecordsInTheRoster(const StudentList& roster, ImportedRecords* imported) {
-  std::set<std::pair<std::string_view, int32_t>> present;
-  for (const Student* r = roster.first(); r != nullptr; r = r->next()) {
-    present.emplace(r->name(), r->number());
+// A spreadsheet's column name: A, B, ..., Z, AA, ...
+std::string columnName(size_t column) {
+  std::string name;
+  for (size_t n = column + 1; n > 0; n = (n - 1) / 26) {
+    name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
   }
-  std::vector<BadRow> found;
-  size_t at = 0;
-  for (const Student* r = imported->records.first(); r != nullptr; r = r->next(), ++at) {
-    if (present.count({r->name(), r->number()}) != 0) {
-      found.push_back({imported->recordRows[at], "姓名和学号已在名册中"});
-    }
-  }
-  if (found.empty()) return;
-  imported->badRowCount += found.size();
-  found.insert(found.end(), imported->badRows.begin(), imported->badRows.end());
-  std::sort(found.begin(), found.end(),
-            [](const BadRow& a, const BadRow& b) { return a.row < b.row; });
-  if (found.size() > ImportedRecords::kReportedBadRows) {
-    found.resize(ImportedRecords::kReportedBadRows);
-  }
-  imported->badRows = std::move(found);
+  return name;
 }
 
-// Two rows with one number are both imported, and said, in the order of
-// the later rows.
-void noteRepeatedNumbers(std::ostream& err, const ImportedRecords& imported) {
-  // Each record as its number (made unsigned, in order) and its place, in
-  // one word: sorted, records of one number stand together, first first.
-  const std::vector<int32_t>& numbers = imported.recordNumbers;
-  std::vector<uint64_t> keys(numbers.size());
-  for (uint32_t at = 0; at < numbers.size(); ++at) {
-    keys[at] = (uint64_t{static_cast<uint32_t>(numbers[at]) ^ 0x80000000u} << 32) | at;
+// 5、6、7: the first ten of `items`, and how many there are when more.
+template <typename Items, typename Name>
+void writeList(std::ostream& err, const Items& items, Name name) {
+  constexpr size_t kListed = 10;
+  for (size_t at = 0; at < items.size() && at < kListed; ++at) {
+    err << (at == 0 ? "" : "、") << name(items[at]);
   }
-  // By the number alone, keeping the order of places: a stable radix sort
-  // of its four bytes, which for a million records takes a fraction of
-  // what a comparison sort does.
-  std::vector<uint64_t> sorted(keys.size());
-  for (int shift = 32; shift < 64; shift += 8) {
-    size_t counts[257] = {};
-    for (uint64_t key : keys) ++counts[((key >> shift) & 0xFF) + 1];
-    for (size_t i = 1; i < 257; ++i) counts[i] += counts[i - 1];
-    for (uint64_t key : keys) sorted[counts[(key >> shift) & 0xFF]++] = key;
-    keys.swap(sorted);
+  if (items.size() > kListed) err << "等" << items.size();
+}
+
+// What the reading took and what it left out.
+void writeNotices(std::ostream& err, const ImportedRecords& imported) {
+  const ListNotices& notices = imported.notices;
+  if (!imported.sheetName.empty()) err << "读取工作表「" << imported.sheetName << "」\n";
+  if (!notices.hiddenRows.empty()) {
+    err << "第";
+    writeList(err, notices.hiddenRows, [](uint64_t row) { return std::to_string(row); });
+    err << "行是隐藏的，没有导入\n";
   }
-  std::vector<std::pair<uint64_t, uint64_t>> repeats;  // (row, first row)
-  for (size_t i = 1; i < keys.size(); ++i) {
-    size_t first = i - 1;
-    while (i < keys.size() && (keys[i] >> 32) == (keys[first] >> 32)) {
-      repeats.push_back({imported.recordRows[keys[i] & 0xFFFFFFFFu],
-                         imported.recordRows[keys[first] & 0xFFFFFFFFu]});
-      ++i;
-    }
+  if (!notices.hiddenColumns.empty()) {
+    err << "第";
+    writeList(err, notices.hiddenColumns, columnName);
+    err << "列是隐藏的，没有导入\n";
   }
-  std::sort(repeats.begin(), repeats.end());
-  for (const auto& [row, firstRow] : repeats) {
-    err << "注意：第" << row << "行的学号与第" << firstRow << "行相同\n";
+  if (notices.footerRow != 0) err << "第" << notices.footerRow << "行起是表尾，没有导入\n";
+}
+
+void noteRepeatedNumbers(std::ostream& err, const MergeReport& report) {
+  for (const RepeatedNumber& repeat : report.repeats) {
+    err << "注意：第" << repeat.row << "行的学号与第" << repeat.firstRow << "行相同\n";
   }
 }
 
@@ -143,16 +121,17 @@ bool isTheRosterOrItsUndoFile(const std::string& file) {
 
 int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool replace,
                       bool dryRun, SpreadsheetText::Encoding encoding) {
-  std::string bytes;
-  if (!readSpreadsheet(file, &bytes)) {
-    streams.err() << "qingwu: 打不开 " << streams.toGbk(file) << "\n";
-    return 1;
-  }
   ImportedRecords imported;
-  if (!importRecords(bytes, &imported, encoding)) {
-    return fail(streams, {RosterStatus::kOutOfMemory, 0});
+  {
+    SpreadsheetInput input;
+    if (!readSpreadsheet(file, &input)) {
+      streams.err() << "qingwu: 打不开 " << streams.toGbk(file) << "\n";
+      return 1;
+    }
+    if (!importRecords(input, &imported, encoding)) {
+      return fail(streams, {RosterStatus::kOutOfMemory, 0});
+    }
   }
-  bytes = std::string();
   switch (imported.unreadable) {
     case ImportedRecords::Unreadable::kNo: break;
     case ImportedRecords::Unreadable::kNotASpreadsheet:
@@ -165,12 +144,13 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
       streams.err() << "表格文件太大或太复杂，没有导入\n";
       return 1;
   }
+  writeNotices(streams.err(), imported);
   // A file with bad rows is said before the roster is touched at all.
   if (imported.badRowCount > 0) {
-    reportBadRows(streams.err(), imported);
+    reportBadRows(streams.err(), imported.badRows, imported.badRowCount);
     return 1;
   }
-  if (replace && imported.recordCount == 0) {
+  if (replace && imported.recordCount() == 0) {
     streams.err() << "文件中没有记录，名册没有改动\n";
     return 1;
   }
@@ -190,19 +170,19 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
     if (!(status = roster.lock(&lock, waiter)).ok()) return fail(streams, status);
     if (!replace && !(status = roster.load(lock, list)).ok()) return fail(streams, status);
   }
-  if (!replace) refuseRecordsInTheRoster(list, &imported);
-  if (imported.badRowCount > 0) {
-    reportBadRows(streams.err(), imported);
+  const MergeReport report = mergeReport(list, imported, replace);
+  if (!report.canWrite()) {
+    reportBadRows(streams.err(), report.refusedRows, report.refusedCount);
     return 1;
   }
-  noteRepeatedNumbers(streams.err(), imported);
+  noteRepeatedNumbers(streams.err(), report);
   if (dryRun) {
-    streams.out() << "可以导入" << imported.recordCount << "条记录（没有写入）\n";
+    streams.out() << "可以导入" << imported.recordCount() << "条记录（没有写入）\n";
     return 0;
   }
   list.appendAll(imported.records);
   if (!(status = roster.save(lock, list)).ok()) return fail(streams, status);
-  streams.out() << "已导入" << imported.recordCount << "条记录\n";
+  streams.out() << "已导入" << imported.recordCount() << "条记录\n";
   if (!roster.undoMissed().empty()) writeUndoNotKept(streams.err(), roster.undoMissed());
   return 0;
 }

@@ -2,14 +2,9 @@
 
 namespace qingwu {
 
-void CellTable::addCell(size_t column, std::string_view text, CellKind kind) {
-  while (cellsInRow() < column) {
-    ends_.push_back(text_.size());
-    kinds_.push_back(CellKind::kEmpty);
-  }
-  text_.append(text);
-  ends_.push_back(text_.size());
-  kinds_.push_back(kind);
+void CellTable::addEmptyCells(size_t count) {
+  ends_.insert(ends_.end(), count, text_.size());
+  kinds_.insert(kinds_.end(), count, CellKind::kEmpty);
 }
 
 void CellTable::endRow(uint64_t number, bool hidden) {
@@ -30,11 +25,20 @@ void CellTable::reserve(size_t rows, size_t cellsPerRow, size_t textBytes) {
   text_.reserve(textBytes);
 }
 
-CellTable::Cell CellTable::cell(size_t row, size_t column) const {
-  if (column >= cellCount(row)) return {{}, CellKind::kEmpty};
-  const size_t at = rows_[row].firstCell + column;
-  const size_t start = at == 0 ? 0 : ends_[at - 1];
-  return {std::string_view(text_).substr(start, ends_[at] - start), kinds_[at]};
+void CellTable::addRowOf(const CellTable& from, size_t row) {
+  for (size_t column = 0; column < from.cellCount(row); ++column) {
+    const Cell cell = from.cell(row, column);
+    addCell(cell.text, cell.kind);
+  }
+  endRow(from.rowNumber(row), from.rowHidden(row));
+}
+
+void CellTable::clearRows() {
+  text_.clear();
+  ends_.clear();
+  kinds_.clear();
+  rows_.clear();
+  rowStart_ = 0;
 }
 
 }  // namespace qingwu

@@ -31,7 +31,7 @@ enum class CellKind : uint8_t {
              // reads back as the same double ("3.5", "0.1", "1e+20")
   kDate,     // a number shown as a date: its day as yyyymmdd, in the
              // workbook's own date system
-  kBoolean,  // TRUE or FALSE
+  kBoolean,  // a truth value: 1 or 0
   kError,    // a formula's error value as the file names it (#VALUE!)
 };
 
@@ -56,14 +56,27 @@ class CellTable {
   // Building a row: its cells from column 0 on, then its end.
   // REQUIRES: `column` is past the row's last cell so far; the gap is filled
   // with empty cells.
-  void addCell(size_t column, std::string_view text, CellKind kind);
+  void addCell(size_t column, std::string_view text, CellKind kind) {
+    if (column > cellsInRow()) addEmptyCells(column - cellsInRow());
+    addCell(text, kind);
+  }
   // The next cell of the row.
-  void addCell(std::string_view text, CellKind kind) { addCell(cellsInRow(), text, kind); }
+  void addCell(std::string_view text, CellKind kind) {
+    text_.append(text);
+    ends_.push_back(text_.size());
+    kinds_.push_back(kind);
+  }
   // Ends the row numbered `number` (from 1), when it holds a cell; a row
   // without one is dropped. REQUIRES: `number` is past the last row's.
   void endRow(uint64_t number, bool hidden = false);
   // A column the workbook hides (from 0).
   void hideColumn(size_t column);
+  // Adds row `row` of `from` as it stands: its number, whether it is
+  // hidden, its cells. REQUIRES: as endRow().
+  void addRowOf(const CellTable& from, size_t row);
+  // Drops every row, keeping the room they took (sheet, encoding and hidden
+  // columns stay). REQUIRES: no row is half built.
+  void clearRows();
   // Room for about `rows` rows of `cellsPerRow` cells and `textBytes` of text.
   void reserve(size_t rows, size_t cellsPerRow, size_t textBytes);
 
@@ -72,7 +85,12 @@ class CellTable {
   bool rowHidden(size_t row) const { return rows_[row].hidden; }
   size_t cellCount(size_t row) const { return endOf(row) - rows_[row].firstCell; }
   // The cell in `column` of `row`; an empty one past the row's end.
-  Cell cell(size_t row, size_t column) const;
+  Cell cell(size_t row, size_t column) const {
+    const size_t at = rows_[row].firstCell + column;
+    if (at >= endOf(row)) return {{}, CellKind::kEmpty};
+    const size_t start = at == 0 ? 0 : ends_[at - 1];
+    return {std::string_view(text_.data() + start, ends_[at] - start), kinds_[at]};
+  }
   bool columnHidden(size_t column) const {
     return column < hiddenColumns_.size() && hiddenColumns_[column];
   }
@@ -87,6 +105,7 @@ class CellTable {
   };
 
   size_t cellsInRow() const { return ends_.size() - rowStart_; }
+  void addEmptyCells(size_t count);
   size_t endOf(size_t row) const {
     return row + 1 < rows_.size() ? rows_[row + 1].firstCell : rowStart_;
   }

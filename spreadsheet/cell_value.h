@@ -12,14 +12,14 @@
 #include <string_view>
 
 #include "roster/field_rules.h"
-#include "spreadsheet/spreadsheet_text.h"
+#include "spreadsheet/cell_charset.h"
 
 namespace qingwu {
 
 class CellValues {
  public:
   // REQUIRES: `text` outlives the reader.
-  explicit CellValues(SpreadsheetText& text) : text_(text) {}
+  explicit CellValues(CellCharset& text) : text_(text) {}
 
   // Reads `cell` as a value of `field`: a text to `text`, a number to
   // `number`. False when it is none; reason() then says why, in GBK.
@@ -31,7 +31,7 @@ class CellValues {
  private:
   bool refuse(Field field, std::string reason);
 
-  SpreadsheetText& text_;
+  CellCharset& text_;
   std::string gbk_;
   std::string reason_;
 };

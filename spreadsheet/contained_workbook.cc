@@ -75,7 +75,7 @@ void sendSheet(const WorkbookSheet& sheet, FrameWriter& out) {
 
 class ReadInChild : public ContainedWork {
  public:
-  explicit ReadInChild(std::string_view bytes) : source_(bytes) {}
+  ReadInChild(std::string_view bytes, SpreadsheetKind kind) : source_(bytes, kind) {}
   bool prepare() override {
     if (!source_.open()) ::_exit(kCrashedStatus);  // no temporary copy: no reading
     return true;
@@ -190,9 +190,10 @@ class TableReceiver : public ChildOutput {
 
 }  // namespace
 
-WorkbookRead readWorkbookContained(std::string_view bytes, std::vector<CellTable>* tables) {
+WorkbookRead readWorkbookContained(std::string_view bytes, SpreadsheetKind kind,
+                                   std::vector<CellTable>* tables) {
   tables->clear();
-  ReadInChild work(bytes);
+  ReadInChild work(bytes, kind);
   TableReceiver receiver(tables);
   const ChildLimits limits{kReaderMemory, kReaderCpuSeconds, 2 * kReaderCpuSeconds, kReaderOutput};
   WorkbookRead read = WorkbookRead::kReaderFailed;
@@ -208,24 +209,6 @@ WorkbookRead readWorkbookContained(std::string_view bytes, std::vector<CellTable
       break;
   }
   if (read != WorkbookRead::kRead) tables->clear();
-  return read;
-}
-
-WorkbookRead readWorkbookContained(std::string_view bytes, CsvCells& cells) {
-  std::vector<CellTable> tables;
-  const WorkbookRead read = readWorkbookContained(bytes, &tables);
-  if (read != WorkbookRead::kRead) return read;
-  if (!tables.empty()) {
-    // Every row as wide as the widest, as readWorkbook() tells them.
-    const CellTable& table = tables.front();
-    size_t columns = 0;
-    for (size_t row = 0; row < table.rowCount(); ++row) columns = std::max(columns, table.cellCount(row));
-    for (size_t row = 0; row < table.rowCount(); ++row) {
-      for (size_t column = 0; column < columns; ++column) cells.cell(column, table.cell(row, column).text);
-      cells.rowEnd(table.rowNumber(row));
-    }
-  }
-  cells.end();
   return read;
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "spreadsheet/cell_table.h"
-#include "spreadsheet/csv_rows.h"
+#include "spreadsheet/spreadsheet_input.h"
 
 namespace qingwu {
 
@@ -32,13 +32,10 @@ enum class WorkbookRead {
   kTooLarge,      // the reader ran out of memory, time or room for cells
 };
 
-// Reads the workbook `bytes` in a contained reader: a table for each sheet,
+// Reads the workbook `bytes`, of `kind`, in a contained reader: a table for each sheet,
 // in the workbook's order, in UTF-8. Unless kRead, `tables` are to be
 // dropped.
-WorkbookRead readWorkbookContained(std::string_view bytes, std::vector<CellTable>* tables);
-
-// The same, with the first sheet's cells told to `cells` as readWorkbook()
-// tells them.
-WorkbookRead readWorkbookContained(std::string_view bytes, CsvCells& cells);
+WorkbookRead readWorkbookContained(std::string_view bytes, SpreadsheetKind kind,
+                                   std::vector<CellTable>* tables);
 
 }  // namespace qingwu

@@ -3,6 +3,8 @@
 #include <csv.h>
 
 #include <array>
+#include <cstdint>
+#include <memory>
 
 namespace qingwu {
 namespace {
@@ -12,7 +14,7 @@ namespace {
 // out) is kept here, the rest of the text is no longer read, and the
 // callbacks libcsv still makes are ignored.
 struct RowCounter {
-  CsvCells& cells;
+  CellTable* table;
   size_t column = 0;       // the next cell's column in the row
   uint64_t row = 0;
   int lastLineEnd = -1;    // the character of the last rowEnd()
@@ -24,7 +26,10 @@ struct RowCounter {
   bool failed = false;
 
   void field(std::string_view text) {
-    guarded([&] { cells.cell(column++, text); });
+    guarded([&] {
+      table->addCell(text, CellKind::kUntyped);
+      ++column;
+    });
   }
 
   // Told the character that ends a row, or each line end outside a row
@@ -37,7 +42,7 @@ struct RowCounter {
       if (secondOfCrLf) return;
       ++row;
       if (column == 0) return;
-      cells.rowEnd(row);
+      table->endRow(row);
       column = 0;
     });
   }
@@ -152,42 +157,75 @@ char detectDelimiter(std::string_view text) {
   return tabs > commas ? '\t' : ',';
 }
 
-bool readCsv(std::string_view text, char delimiter, CsvCells& cells, CsvReading reading) {
-  // libcsv is given the text in pieces, so that a failure stops it soon.
-  constexpr size_t kPiece = 1 << 16;
-  CsvParser parser(CSV_REPALL_NL);
-  if (!parser.made()) return false;
-  csv_set_delim(parser.get(), static_cast<unsigned char>(delimiter));
-  if (delimiter == '\t') csv_set_space_func(parser.get(), isSpaceButTab);
-  RowCounter counter{cells};
-  PlainLines plainLines(delimiter);
-  auto parse = [&](std::string_view piece) {
+// libcsv is given the text in pieces, so that a failure stops it soon.
+constexpr size_t kPiece = 1 << 16;
+
+struct CsvReader::State {
+  State(std::string_view whole, char delimiter, CsvReading how)
+      : text(whole), reading(how), parser(CSV_REPALL_NL), counter{nullptr},
+        plainLines(delimiter) {
+    if (!parser.made()) return;
+    csv_set_delim(parser.get(), static_cast<unsigned char>(delimiter));
+    if (delimiter == '\t') csv_set_space_func(parser.get(), isSpaceButTab);
+  }
+
+  bool parse(std::string_view piece) {
     return csv_parse(parser.get(), piece.data(), piece.size(), onField, onRowEnd, &counter) ==
            piece.size();
-  };
-  for (size_t at = 0; at < text.size() && !counter.failed;) {
-    if (reading == CsvReading::kAllThroughLibcsv) {
-      const std::string_view piece = text.substr(at, kPiece);
-      if (!parse(piece)) return false;
-      at += piece.size();
+  }
+
+  std::string_view text;
+  CsvReading reading;
+  CsvParser parser;
+  RowCounter counter;
+  PlainLines plainLines;
+  size_t at = 0;
+  bool finished = false;
+};
+
+CsvReader::CsvReader(std::string_view text, char delimiter, CsvReading reading)
+    : state_(std::make_unique<State>(text, delimiter, reading)) {}
+
+CsvReader::~CsvReader() = default;
+
+bool CsvReader::read(CellTable* table, size_t rows) {
+  State& s = *state_;
+  if (!s.parser.made()) return false;
+  s.counter.table = table;
+  while (s.at < s.text.size() && !s.counter.failed) {
+    if (s.reading == CsvReading::kAllThroughLibcsv) {
+      const std::string_view piece = s.text.substr(s.at, kPiece);
+      if (!s.parse(piece)) return false;
+      s.at += piece.size();
       continue;
     }
-    // Between rows libcsv holds nothing, so a line may skip it.
-    if (counter.betweenRows) {
-      const size_t next = plainLines.read(text, at, counter);
-      if (next != at) {
-        at = next;
+    // Between rows libcsv holds nothing, so a line may skip it, and the
+    // table may go to its reader.
+    if (s.counter.betweenRows) {
+      if (table->rowCount() >= rows) return true;
+      const size_t next = s.plainLines.read(s.text, s.at, s.counter);
+      if (next != s.at) {
+        s.at = next;
         continue;
       }
     }
-    const size_t lineEnd = endOfLineOrPiece(text, at, kPiece);
-    counter.betweenRows = false;
-    if (!parse(text.substr(at, lineEnd - at))) return false;
-    at = lineEnd;
+    const size_t lineEnd = endOfLineOrPiece(s.text, s.at, kPiece);
+    s.counter.betweenRows = false;
+    if (!s.parse(s.text.substr(s.at, lineEnd - s.at))) return false;
+    s.at = lineEnd;
   }
-  if (!counter.failed) csv_fini(parser.get(), onField, onRowEnd, &counter);
-  if (!counter.failed) counter.guarded([&] { cells.end(); });
-  return !counter.failed;
+  if (!s.counter.failed && !s.finished) {
+    s.finished = true;
+    csv_fini(s.parser.get(), onField, onRowEnd, &s.counter);
+  }
+  return !s.counter.failed;
+}
+
+bool CsvReader::done() const { return state_->finished; }
+
+bool readCsv(std::string_view text, char delimiter, CellTable* table, CsvReading reading) {
+  CsvReader reader(text, delimiter, reading);
+  return reader.read(table, SIZE_MAX);
 }
 
 }  // namespace qingwu

@@ -1,25 +1,13 @@
 #pragma once
-// The cells of CSV or tab-separated text, read with libcsv, row by row.
+// The cells of CSV or tab-separated text, read with libcsv into a table.
 
 #include <cstddef>
-#include <cstdint>
+#include <memory>
 #include <string_view>
 
-namespace qingwu {
+#include "spreadsheet/cell_table.h"
 
-// What a reader of CSV is told, cell by cell, in order.
-class CsvCells {
- public:
-  virtual ~CsvCells() = default;
-  // The cell in `column` (from 0) of the row being read. Blanks around an
-  // unquoted cell are dropped already. `text` holds only during the call.
-  virtual void cell(size_t column, std::string_view text) = 0;
-  // The end of a row that held at least one cell. Rows are numbered as a
-  // spreadsheet program counts them: empty lines too.
-  virtual void rowEnd(uint64_t row) = 0;
-  // The end of the text.
-  virtual void end() {}
-};
+namespace qingwu {
 
 // How the text is read: a line without a quote that starts a row is split
 // at its delimiters at once (the fast way, for a list's usual shape), or
@@ -31,9 +19,34 @@ enum class CsvReading { kPlainLinesSplitAtOnce, kAllThroughLibcsv };
 // commas outside quotes, else a comma.
 char detectDelimiter(std::string_view text);
 
-// Reads every cell of `text`. Returns false when the memory runs out, in
-// libcsv or in `cells`.
-bool readCsv(std::string_view text, char delimiter, CsvCells& cells,
+// Reads the rows of a text a table at a time.
+class CsvReader {
+ public:
+  // REQUIRES: `text` outlives the reader.
+  CsvReader(std::string_view text, char delimiter,
+            CsvReading reading = CsvReading::kPlainLinesSplitAtOnce);
+  ~CsvReader();
+  CsvReader(const CsvReader&) = delete;
+  CsvReader& operator=(const CsvReader&) = delete;
+
+  // Adds the next rows to `table`, as readCsv() does, until it holds at
+  // least `rows` rows (with kAllThroughLibcsv: until the end). False when
+  // the memory runs out. REQUIRES: `table` holds no row half built, as
+  // after the last call.
+  bool read(CellTable* table, size_t rows);
+  // Whether the whole text has been read.
+  bool done() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Adds every row of `text` that holds a cell to `table`, its cells
+// untyped, blanks around an unquoted cell dropped already. Rows are
+// numbered as a spreadsheet program counts them: empty lines too. Returns
+// false when the memory runs out.
+bool readCsv(std::string_view text, char delimiter, CellTable* table,
              CsvReading reading = CsvReading::kPlainLinesSplitAtOnce);
 
 }  // namespace qingwu

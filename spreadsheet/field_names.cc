@@ -38,4 +38,15 @@ std::optional<Field> fieldNamed(std::string_view gbkCell) {
   return std::nullopt;
 }
 
+Naming namingOf(std::string_view gbkCell, Field field) {
+  const std::string cell = comparable(gbkCell);
+  if (cell.empty()) return Naming::kNone;
+  const FieldNames& names = kFieldNames[static_cast<size_t>(field)];
+  if (cell == comparable(names.header)) return Naming::kHeader;
+  for (const char* name : names.otherNames) {
+    if (name != nullptr && cell == comparable(name)) return Naming::kOtherName;
+  }
+  return Naming::kNone;
+}
+
 }  // namespace qingwu

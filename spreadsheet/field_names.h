@@ -33,6 +33,12 @@ constexpr const char* headerOf(Field field) {
   return kFieldNames[static_cast<size_t>(field)].header;
 }
 
+// How a header cell (GBK) names `field`: by its header, by one of its other
+// names (compared as fieldNamed() compares), or not at all. A header row's
+// cell that gives the header wins over one that gives another name.
+enum class Naming : uint8_t { kNone, kOtherName, kHeader };
+Naming namingOf(std::string_view gbkCell, Field field);
+
 // The field a header cell (GBK) names: a field's header or one of its other
 // names, compared without blanks (the ideographic space too) and case.
 std::optional<Field> fieldNamed(std::string_view gbkCell);

@@ -1,15 +1,15 @@
 #pragma once
-// Records from a spreadsheet: CSV or tab-separated text, in UTF-8 or GBK.
+// Records from a spreadsheet: CSV or tab-separated text in UTF-8, GBK or
+// UTF-16, or a sheet of an .xlsx, .ods or .xls workbook (told by the
+// content), which is read in a contained reader (contained_workbook.h).
+// Which sheet, which rows and columns: list_sheet.h.
 //
-// The header is the first of the first ten non-empty rows in which at least
-// three cells name fields (field_names.h: their names and other names, without
-// blanks and case); the rows above it are skipped, the columns are matched
-// by name and others are ignored. Without one the first five columns are
-// taken in order. Rows that hold only blanks are skipped. Each cell is read
-// as its field's value (cell_value.h, by the field's rule): blanks around it
-// dropped, a text without the blanks inside it and without a leading text
-// mark ', a number in ASCII or full-width digits, a birth date also as a
-// date. A row that breaks a rule is a bad row, with the first reason, which
+// Rows that hold only blanks are skipped. Each cell is read as its field's
+// value (cell_value.h, by the field's rule): blanks around it dropped, a
+// text without the blanks inside it, a number in ASCII or full-width
+// digits, a birth date also as a date. In CSV one leading ' is a text mark
+// and is dropped (a workbook's text cell is text by its type, and keeps
+// it). A row that breaks a rule is a bad row, with the first reason, which
 // shows the cell.
 
 #include <cstdint>
@@ -20,6 +20,9 @@
 
 #include "roster/field_rules.h"
 #include "roster/student_list.h"
+#include "spreadsheet/cell_table.h"
+#include "spreadsheet/list_sheet.h"
+#include "spreadsheet/spreadsheet_input.h"
 #include "spreadsheet/spreadsheet_text.h"
 
 namespace qingwu {
@@ -29,16 +32,19 @@ struct BadRow {
   std::string reason;  // GBK
 };
 
+// Where a record came from: its row, and its number (looked through for
+// repeats without walking the list's nodes again).
+struct RecordSource {
+  uint64_t row;
+  int32_t number;
+};
+
 struct ImportedRecords {
   static constexpr size_t kReportedBadRows = 20;
 
-  StudentList records;
-  uint64_t recordCount = 0;
-  std::vector<uint64_t> recordRows;  // the row of each record, in order
-  // The number of each record, in order: looked through for repeats without
-  // walking the list's nodes again.
-  std::vector<int32_t> recordNumbers;
-  std::vector<BadRow> badRows;  // the first kReportedBadRows of them
+  StudentList records;                // the good rows, in order
+  std::vector<RecordSource> sources;  // one for each record, in order
+  std::vector<BadRow> badRows;        // the first kReportedBadRows of them
   uint64_t badRowCount = 0;
   // Why no rows at all could be read from the file, if so.
   enum class Unreadable {
@@ -48,14 +54,26 @@ struct ImportedRecords {
     kTooLarge,         // the workbook's reader ran out of its bounds
   };
   Unreadable unreadable = Unreadable::kNo;
+
+  // The sheet that was read (GBK; empty for a text file), and what was
+  // left out: said to the teacher as notices.
+  std::string sheetName;
+  ListNotices notices;
+
+  uint64_t recordCount() const { return sources.size(); }
 };
 
-// Reads the spreadsheet file's `bytes`: CSV or tab-separated text, or the
-// first sheet of an .xlsx, .ods or .xls workbook (told by the content), which
-// is read in a contained reader (contained_workbook.h). The
-// records hold the rows that were
-// good, in order; any bad row means that none should be kept. False when
-// the memory ran out, and `result` is then to be dropped.
+// Reads the records of the list in a workbook's `sheets`. Any bad row means that none should be kept. False
+// when the memory ran out, and `result` is then to be dropped.
+[[nodiscard]] bool importRecords(const std::vector<CellTable>& sheets, ImportedRecords* result);
+
+// Reads the file `input` into tables and its records from them: the
+// import's whole reading. False when the memory ran out.
+[[nodiscard]] bool importRecords(
+    const SpreadsheetInput& input, ImportedRecords* result,
+    SpreadsheetText::Encoding encoding = SpreadsheetText::Encoding::kGuess);
+
+// The same for the bytes of a file (its kind told by them).
 [[nodiscard]] bool importRecords(
     std::string_view bytes, ImportedRecords* result,
     SpreadsheetText::Encoding encoding = SpreadsheetText::Encoding::kGuess);

@@ -10,7 +10,6 @@
 
 #include "roster/roster_format.h"
 #include "spreadsheet/spreadsheet_text.h"
-#include "spreadsheet/workbook_cells.h"
 
 namespace qingwu {
 namespace {
@@ -22,8 +21,18 @@ bool endsACell(char c) { return c == ',' || c == '\t' || c == '\n' || c == '\r';
 
 }  // namespace
 
-bool readSpreadsheetInput(int fd, std::string* bytes) {
+SpreadsheetKind spreadsheetKindOf(std::string_view bytes) {
+  if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) return SpreadsheetKind::kZip;
+  if (bytes.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+    return SpreadsheetKind::kXls;
+  }
+  return SpreadsheetKind::kText;
+}
+
+bool readSpreadsheetInput(int fd, SpreadsheetInput* input) {
+  std::string* const bytes = &input->bytes;
   bytes->clear();
+  input->kind = SpreadsheetKind::kText;
   // A file's size is known: room for it at once, not grown block by block.
   struct stat info;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -43,14 +52,16 @@ bool readSpreadsheetInput(int fd, std::string* bytes) {
       continue;
     }
     bytes->resize(have + static_cast<size_t>(got > 0 ? got : 0));
-    if (got <= 0) return got == 0;
-    if (!decided && bytes->size() >= 8) {
+    if (got < 0) return false;
+    if (!decided && (bytes->size() >= 8 || got == 0)) {
       decided = true;
-      workbook = workbookKindOf(*bytes) != WorkbookKind::kNone;
+      input->kind = spreadsheetKindOf(*bytes);
+      workbook = input->kind != SpreadsheetKind::kText;
       if (hasUtf16Mark(*bytes)) {
         longestRun *= 2;
       }
     }
+    if (got == 0) return true;
     if (workbook) {
       if (bytes->size() > kLargestWorkbook) return true;
       continue;

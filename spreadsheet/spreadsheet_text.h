@@ -8,13 +8,13 @@
 // when both are. Either way its delimiters, quotes, line ends and blanks are
 // ASCII, which no other character's bytes are, so the file is read as it
 // is, and only the cells that become texts of the roster are turned into
-// GBK.
+// GBK (cell_charset.h).
 
 #include <string>
 #include <string_view>
 
 #include "charset/charset_converter.h"
-#include "charset/gbk_of_utf8.h"
+#include "spreadsheet/cell_table.h"
 
 namespace qingwu {
 
@@ -37,28 +37,13 @@ class SpreadsheetText {
   // The bytes to read as CSV: the file's, less a byte-order mark.
   std::string_view csv() const { return csv_; }
 
-  // Puts the GBK bytes of `cell` in `gbk`; false when a character of it has
-  // no GBK form (or, in a GBK file, is no GBK character). Blanks that GBK has
-  // no form for (a no-break space, the other Unicode spaces, a zero-width
-  // space) become spaces, and Unicode's line and paragraph separators line
-  // ends: a list typed with them reads as one typed with ASCII blanks.
-  bool toGbk(std::string_view cell, std::string* gbk);
-
-  // `cell` without the blanks around it: ASCII blanks, Unicode's blanks in a
-  // UTF-8 text (the ideographic space among them), ideographic spaces in a
-  // GBK one.
-  std::string_view withoutBlanks(std::string_view cell) const;
-
-  // `cell` as a message can show it, in GBK: what toGbk() gives, with a '?'
-  // for each character that has no GBK form (or is none).
-  std::string shownAsGbk(std::string_view cell);
+  // The character set of the cells of csv() (cell_charset.h reads them).
+  CellEncoding encoding() const { return utf8_ ? CellEncoding::kUtf8 : CellEncoding::kGbk; }
 
  private:
   std::string converted_;  // a UTF-16 file's text, as UTF-8
   std::string_view csv_;
   bool utf8_;
-  GbkOfUtf8 fromUtf8_;
-  CharsetConverter fromGbk_;  // only to check a GBK file's cells
 };
 
 }  // namespace qingwu

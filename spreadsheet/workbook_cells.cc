@@ -120,22 +120,15 @@ bool readZipWorkbook(std::string_view bytes, WorkbookSheets* sheets) {
 
 }  // namespace
 
-WorkbookKind workbookKindOf(std::string_view bytes) {
-  if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) return WorkbookKind::kZip;
-  if (bytes.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
-    return WorkbookKind::kXls;
-  }
-  return WorkbookKind::kNone;
-}
-
-WorkbookSource::WorkbookSource(std::string_view bytes) : bytes_(bytes), kind_(workbookKindOf(bytes)) {}
+WorkbookSource::WorkbookSource(std::string_view bytes, SpreadsheetKind kind)
+    : bytes_(bytes), kind_(kind) {}
 
 WorkbookSource::~WorkbookSource() {
   if (oldXls_ != nullptr) freexl_close(oldXls_);
 }
 
 bool WorkbookSource::open() {
-  if (kind_ != WorkbookKind::kXls || !isOldXls(bytes_)) return true;
+  if (kind_ != SpreadsheetKind::kXls || !isOldXls(bytes_)) return true;
   const TemporaryCopy copy(bytes_);
   if (!copy.made()) return false;
   if (freexl_open(copy.path(), &oldXls_) != FREEXL_OK) {
@@ -148,23 +141,23 @@ bool WorkbookSource::open() {
 bool WorkbookSource::readSheets(WorkbookSheets* sheets) {
   sheets->clear();
   switch (kind_) {
-    case WorkbookKind::kZip:
+    case SpreadsheetKind::kZip:
       return readZipWorkbook(bytes_, sheets);
-    case WorkbookKind::kXls:
+    case SpreadsheetKind::kXls:
       switch (readXls(bytes_, sheets)) {
         case XlsRead::kRead: return true;
         case XlsRead::kNotBiff8: return readOldXls(oldXls_, sheets);
         case XlsRead::kUnreadable: return false;
       }
       return false;
-    case WorkbookKind::kNone:
+    case SpreadsheetKind::kText:
       return false;
   }
   return false;
 }
 
 bool readWorkbookSheets(std::string_view bytes, WorkbookSheets* sheets) {
-  WorkbookSource source(bytes);
+  WorkbookSource source(bytes, spreadsheetKindOf(bytes));
   sheets->clear();
   return source.open() && source.readSheets(sheets);
 }
@@ -194,25 +187,6 @@ bool readWorkbookTables(std::string_view bytes, std::vector<CellTable>* tables) 
   WorkbookSheets sheets;
   if (!readWorkbookSheets(bytes, &sheets)) return false;
   for (const WorkbookSheet& sheet : sheets) tables->push_back(tableOf(sheet));
-  return true;
-}
-
-bool readWorkbook(std::string_view bytes, CsvCells& cells) {
-  WorkbookSheets sheets;
-  if (!readWorkbookSheets(bytes, &sheets)) return false;
-  const WorkbookSheet& sheet = sheets.front();
-  uint32_t columns = 0;
-  for (const auto& [row, values] : sheet.rows) {
-    if (!values.empty()) columns = std::max(columns, values.rbegin()->first + 1);
-  }
-  for (const auto& [row, values] : sheet.rows) {
-    for (uint32_t column = 0; column < columns; ++column) {
-      const auto value = values.find(column);
-      cells.cell(column, value == values.end() ? std::string_view() : std::string_view(value->second.text));
-    }
-    cells.rowEnd(static_cast<uint64_t>(row) + 1);
-  }
-  cells.end();
   return true;
 }
 

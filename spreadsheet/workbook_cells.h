@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "spreadsheet/cell_table.h"
-#include "spreadsheet/csv_rows.h"
+#include "spreadsheet/spreadsheet_input.h"
 #include "spreadsheet/workbook_sheet.h"
 
 namespace qingwu {
-
-enum class WorkbookKind { kNone, kZip, kXls };
-
-// What `bytes` hold: a zip file (.xlsx or .ods), an .xls file, or neither.
-WorkbookKind workbookKindOf(std::string_view bytes);
 
 // A workbook's bytes made ready to be read in two steps, so that a
 // contained reader can be sealed off between them: open() does what needs
@@ -25,8 +20,9 @@ WorkbookKind workbookKindOf(std::string_view bytes);
 // readSheets() needs nothing but memory.
 class WorkbookSource {
  public:
+  // The workbook `bytes`, of `kind` (spreadsheet_input.h).
   // REQUIRES: `bytes` outlive the source.
-  explicit WorkbookSource(std::string_view bytes);
+  WorkbookSource(std::string_view bytes, SpreadsheetKind kind);
   ~WorkbookSource();
   WorkbookSource(const WorkbookSource&) = delete;
   WorkbookSource& operator=(const WorkbookSource&) = delete;
@@ -39,12 +35,13 @@ class WorkbookSource {
 
  private:
   std::string_view bytes_;
-  WorkbookKind kind_;
+  SpreadsheetKind kind_;
   const void* oldXls_ = nullptr;  // FreeXL's handle
 };
 
-// Every sheet of the workbook in `bytes`, in the workbook's order. False
-// when it is no workbook that can be read.
+// Every sheet of the workbook in `bytes` (its kind told by them), in the
+// workbook's order, read here and now. False when it is no workbook that can
+// be read.
 bool readWorkbookSheets(std::string_view bytes, WorkbookSheets* sheets);
 
 // The same sheets as tables of cells, one per sheet, in order.
@@ -52,10 +49,5 @@ bool readWorkbookTables(std::string_view bytes, std::vector<CellTable>* tables);
 
 // A sheet as a table: its rows in order, hidden rows and columns marked.
 CellTable tableOf(const WorkbookSheet& sheet);
-
-// Tells the cells of the workbook's first sheet to `cells`, rows numbered
-// as the spreadsheet numbers them. False when it is no workbook that can be
-// read.
-bool readWorkbook(std::string_view bytes, CsvCells& cells);
 
 }  // namespace qingwu

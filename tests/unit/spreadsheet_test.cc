@@ -6,6 +6,7 @@
 #include "charset/charset_converter.h"
 #include "roster/roster_format.h"
 #include "roster/saved_form.h"
+#include "spreadsheet/cell_charset.h"
 #include "spreadsheet/csv_field.h"
 #include "spreadsheet/csv_rows.h"
 #include "spreadsheet/roster_csv.h"
@@ -106,27 +107,24 @@ TEST(RosterCsv, NoControlCharacterButATabIsWritten) {
 
 using Rows = std::vector<std::pair<uint64_t, std::vector<std::string>>>;
 
-// The rows as the reader tells them, cell by cell.
-class RowCollector : public CsvCells {
- public:
-  void cell(size_t column, std::string_view text) override {
-    EXPECT_EQ(column, cells_.size());
-    cells_.emplace_back(text);
-  }
-  void rowEnd(uint64_t row) override {
-    rows.emplace_back(row, std::move(cells_));
-    cells_.clear();
-  }
+// The rows of a table, each with its cells' texts.
+Rows rowsIn(const CellTable& table) {
   Rows rows;
-
- private:
-  std::vector<std::string> cells_;
-};
+  for (size_t row = 0; row < table.rowCount(); ++row) {
+    std::vector<std::string> cells;
+    for (size_t column = 0; column < table.cellCount(row); ++column) {
+      EXPECT_EQ(table.cell(row, column).kind, CellKind::kUntyped);
+      cells.emplace_back(table.cell(row, column).text);
+    }
+    rows.emplace_back(table.rowNumber(row), std::move(cells));
+  }
+  return rows;
+}
 
 Rows rowsOf(const std::string& text) {
-  RowCollector collector;
-  EXPECT_TRUE(readCsv(text, detectDelimiter(text), collector));
-  return collector.rows;
+  CellTable table;
+  EXPECT_TRUE(readCsv(text, detectDelimiter(text), &table));
+  return rowsIn(table);
 }
 
 TEST(CsvRows, RowsAreNumberedAsASpreadsheetShowsThem) {
@@ -148,21 +146,16 @@ TEST(CsvRows, DelimiterIsTheOneOfTheFirstRow) {
   EXPECT_EQ(rowsOf("a b\t c\n"), (Rows{{1, {"a b", "c"}}}));
 }
 
-// Everything the reader tells, in order, as one text.
-class CallRecorder : public CsvCells {
- public:
-  void cell(size_t column, std::string_view text) override {
-    calls += "cell " + std::to_string(column) + " [" + std::string(text) + "]\n";
-  }
-  void rowEnd(uint64_t row) override { calls += "row " + std::to_string(row) + "\n"; }
-  void end() override { calls += "end\n"; }
-  std::string calls;
-};
-
+// Everything the reader put in the table, as one text.
 std::string callsOf(const std::string& text, char delimiter, CsvReading reading) {
-  CallRecorder recorder;
-  EXPECT_TRUE(readCsv(text, delimiter, recorder, reading));
-  return recorder.calls;
+  CellTable table;
+  EXPECT_TRUE(readCsv(text, delimiter, &table, reading));
+  std::string calls;
+  for (const auto& [row, cells] : rowsIn(table)) {
+    for (const std::string& cell : cells) calls += "cell [" + cell + "]\n";
+    calls += "row " + std::to_string(row) + "\n";
+  }
+  return calls;
 }
 
 // The lines split at once, at each place where they meet libcsv's reading.
@@ -203,9 +196,10 @@ TEST(CsvRows, LinesSplitAtOnceTellWhatLibcsvTells) {
   }
 }
 
-std::optional<std::string> gbkOf(SpreadsheetText& text, const std::string& cell) {
+std::optional<std::string> gbkOf(const SpreadsheetText& text, const std::string& cell) {
   std::string gbk;
-  if (!text.toGbk(cell, &gbk)) return std::nullopt;
+  CellCharset charset(text.encoding());
+  if (!charset.toGbk(cell, &gbk)) return std::nullopt;
   return gbk;
 }
 

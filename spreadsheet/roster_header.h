@@ -1,0 +1,42 @@
+#pragma once
+// The header row of a class list: which columns hold which field.
+//
+// The header is the first of the first ten rows holding text in which at
+// least three cells of visible columns name fields (field_names.h: their
+// headers and other names, compared without blanks and case); the rows above it (a
+// title) are no records. A cell that is a field's own name wins over one
+// that gives an other name of it (学号 over 学籍号), wherever they stand;
+// between two alike the first wins. Columns that name no field are left
+// alone.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "roster/field_rules.h"
+#include "spreadsheet/cell_charset.h"
+#include "spreadsheet/cell_table.h"
+
+namespace qingwu {
+
+// How many rows holding text are looked at for the header, and how many
+// fields it names at least.
+constexpr size_t kRowsBeforeTheHeader = 10;
+constexpr size_t kNamedCellsOfAHeader = 3;
+
+struct Header {
+  size_t row;  // the header's row, as an index into the table
+  // The column of each field (by Field), when the header names it.
+  std::array<std::optional<size_t>, kFieldCount> columnOf;
+};
+
+// Whether a cell holds anything but blanks (cell_charset.h's).
+inline bool holdsText(std::string_view cell, const CellCharset& charset) {
+  return !charset.withoutBlanks(cell).empty();
+}
+
+// The header of `table`, whose texts `charset` turns into GBK.
+std::optional<Header> findHeader(const CellTable& table, CellCharset& charset);
+
+}  // namespace qingwu
