@@ -91,6 +91,20 @@ Secret Console::readHiddenLine() {
   });
 }
 
+std::optional<std::string> Console::readFileName(const std::string& prompt) {
+  if (terminal_ != nullptr && terminal_->inputIsTerminal() && terminal_->outputIsTerminal()) {
+    return terminal_->readEditedLine(prompt);
+  }
+  out_ << prompt;
+  std::string line;
+  if (std::getline(in_ >> std::ws, line)) return line;
+  return std::nullopt;
+}
+
+std::string Console::pathOf(const std::string& typed) const {
+  return terminal_ != nullptr ? terminal_->fromGbk(typed) : typed;
+}
+
 bool Console::canWatchForEnter() const {
   return terminal_ != nullptr && terminal_->inputIsTerminal();
 }

@@ -46,6 +46,16 @@ class Console {
   Secret readHiddenWord();
   Secret readHiddenLine();
 
+  // Writes `prompt` and reads a line naming a file: at a terminal edited as
+  // in a shell, with Tab completing the names of the current directory;
+  // from plain streams or a pipe the next line that is not empty (blanks
+  // before it skipped, its line end taken). Nothing when the input ended, or
+  // at Ctrl-D.
+  std::optional<std::string> readFileName(const std::string& prompt);
+  // A typed (GBK) file name as the system's calls take it: in the locale's
+  // encoding.
+  std::string pathOf(const std::string& typed) const;
+
   // While waiting for another session: whether the user can give up with
   // Enter (only at a terminal), whether Enter came within `milliseconds`,
   // and dropping what was typed meanwhile, so that it answers nothing.

@@ -63,7 +63,10 @@ class ConsoleInBuf : public std::streambuf {
   // longer for input ends the input as the end of a file would, and
   // idledOut() tells it apart from a real end until clearIdle().
   void setIdleLimit(int milliseconds) { idleLimit_ = milliseconds; }
+  int idleLimit() const { return idleLimit_; }
   bool idledOut() const { return idledOut_; }
+  // A read past the buffer (the line editor's) found no key within the limit.
+  void markIdledOut() { idledOut_ = true; }
   void clearIdle() { idledOut_ = false; }
   void markIdle() { idledOut_ = true; }
   // When the last read from the descriptor gave bytes (or the buffer was made).

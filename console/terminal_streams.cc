@@ -10,6 +10,8 @@
 #include <clocale>
 #include <cstring>
 
+#include "console/line_editor.h"
+
 namespace qingwu {
 namespace {
 
@@ -98,6 +100,46 @@ void TerminalStreams::resumeAfterIdle() {
   if (!inBuf_.idledOut()) return;
   inBuf_.clearIdle();
   in_.clear();
+}
+
+std::optional<std::string> TerminalStreams::readEditedLine(std::string_view prompt) {
+  // The line end that the last answer left is no line of this one; a line
+  // typed ahead of the prompt is this one's.
+  std::streambuf* typed = in_.rdbuf();
+  bool lineEnded = false;
+  while (typed->in_avail() > 0 && !lineEnded) {
+    const int c = typed->sgetc();
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      out_ << prompt;
+      std::string line;
+      if (std::getline(in_, line)) return line;
+      return std::nullopt;
+    }
+    lineEnded = c == '\n';
+    typed->sbumpc();
+  }
+  if (typed->in_avail() > 0) {
+    out_ << prompt;
+    std::string line;
+    if (std::getline(in_ >> std::ws, line)) return line;
+    return std::nullopt;
+  }
+  out_.flush();
+  in_.sync();
+  const EditedLine line = qingwu::readEditedLine(inputFd_, fromGbk(prompt), inBuf_.idleLimit());
+  if (line.idledOut) {
+    inBuf_.markIdledOut();
+    in_.setstate(std::ios::eofbit | std::ios::failbit);
+    return std::nullopt;
+  }
+  if (!line.text) return std::nullopt;
+  return toGbk(*line.text);
+}
+
+std::string TerminalStreams::fromGbk(std::string_view gbk) {
+  if (toTerminal_ == nullptr) return std::string(gbk);
+  CharsetConverter toLocale("UTF-8", "GBK");
+  return toLocale.convertAll(gbk);
 }
 
 std::string TerminalStreams::toGbk(std::string_view text) {

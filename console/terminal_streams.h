@@ -51,6 +51,13 @@ class TerminalStreams {
   // Zeroes what the input buffers hold, after a secret was read.
   void wipeInput() { inBuf_.wipe(); }
 
+  // Writes `prompt` (GBK) and reads a line at the terminal with line editing
+  // and Tab completing file names (line_editor.h); a line typed ahead is
+  // taken instead. Returns the line in GBK; nothing after Ctrl-D, or when the
+  // idle limit ran out (the input then ends, as idledOut() tells).
+  // REQUIRES: the input and the output are the terminal.
+  std::optional<std::string> readEditedLine(std::string_view prompt);
+
   // The kiosk's keyboard: no key raises a signal or ends the input.
   [[nodiscard]] TerminalMode keysCannotEndTheProgram();
 
@@ -76,6 +83,8 @@ class TerminalStreams {
   // GBK bytes: with '?' for a character that has no GBK form, or exactly,
   // and then nothing when a character of it has none.
   std::string toGbk(std::string_view text);
+  // GBK text in the locale's encoding, such as a typed file name to open.
+  std::string fromGbk(std::string_view gbk);
   std::optional<std::string> toGbkExactly(std::string_view text);
 
  private:

@@ -1,0 +1,61 @@
+#include "console/line_editor.h"
+
+#include <editline/readline.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qingwu {
+namespace {
+
+// libedit calls back for every key without a way to pass a context: what
+// the callback needs lives here for the one line being read.
+int editedFd = -1;
+int idleLimit = -1;
+bool idled = false;
+
+int nextKey(FILE*) {
+  for (;;) {
+    if (idleLimit >= 0) {
+      struct pollfd input = {editedFd, POLLIN, 0};
+      const int ready = ::poll(&input, 1, idleLimit);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        idled = true;
+        return EOF;
+      }
+    }
+    unsigned char key;
+    const ssize_t got = ::read(editedFd, &key, 1);
+    if (got < 0 && errno == EINTR) continue;
+    return got == 1 ? key : EOF;
+  }
+}
+
+}  // namespace
+
+EditedLine readEditedLine(int inputFd, const std::string& prompt, int idleMilliseconds) {
+  editedFd = inputFd;
+  idleLimit = idleMilliseconds;
+  idled = false;
+  rl_readline_name = "qingwu";
+  rl_getc_function = nextKey;
+  // Names of the current directory, completed whole: a file name is the
+  // whole answer, blanks and all.
+  rl_completion_entry_function = rl_filename_completion_function;
+  rl_basic_word_break_characters = "";
+  EditedLine line;
+  char* typed = ::readline(prompt.c_str());
+  if (typed != nullptr) {
+    line.text = typed;
+    std::free(typed);
+  }
+  line.idledOut = idled;
+  editedFd = -1;
+  return line;
+}
+
+}  // namespace qingwu
