@@ -96,9 +96,15 @@ std::optional<std::string> Console::readFileName(const std::string& prompt) {
     return terminal_->readEditedLine(prompt);
   }
   out_ << prompt;
+  // The rest of the last answer's line is this answer when it holds more
+  // than blanks; otherwise the next line is, empty or not.
   std::string line;
-  if (std::getline(in_ >> std::ws, line)) return line;
-  return std::nullopt;
+  if (!std::getline(in_, line)) return std::nullopt;
+  if (line.find_first_not_of(" \t\r") != std::string::npos) {
+    return line.substr(line.find_first_not_of(" \t\r"));
+  }
+  if (!std::getline(in_, line)) return std::nullopt;
+  return line;
 }
 
 std::string Console::pathOf(const std::string& typed) const {

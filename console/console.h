@@ -48,9 +48,9 @@ class Console {
 
   // Writes `prompt` and reads a line naming a file: at a terminal edited as
   // in a shell, with Tab completing the names of the current directory;
-  // from plain streams or a pipe the next line that is not empty (blanks
-  // before it skipped, its line end taken). Nothing when the input ended, or
-  // at Ctrl-D.
+  // from plain streams or a pipe the rest of the last answer's line when it
+  // holds more than blanks, else the next line, as it is. Both take the line
+  // end. Nothing when the input ended, or at Ctrl-D.
   std::optional<std::string> readFileName(const std::string& prompt);
   // A typed (GBK) file name as the system's calls take it: in the locale's
   // encoding.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 
 namespace qingwu {
 namespace {
@@ -17,7 +18,7 @@ int editedFd = -1;
 int idleLimit = -1;
 bool idled = false;
 
-int nextKey(FILE*) {
+int nextByte() {
   for (;;) {
     if (idleLimit >= 0) {
       struct pollfd input = {editedFd, POLLIN, 0};
@@ -35,6 +36,22 @@ int nextKey(FILE*) {
   }
 }
 
+// libedit takes what this gives as one whole character (a wchar_t): the
+// bytes of a character of the locale's encoding are put together here.
+int nextKey(FILE*) {
+  std::mbstate_t state{};
+  for (;;) {
+    const int byte = nextByte();
+    if (byte == EOF) return EOF;
+    const char c = static_cast<char>(byte);
+    wchar_t character;
+    const size_t used = std::mbrtowc(&character, &c, 1, &state);
+    if (used == static_cast<size_t>(-2)) continue;  // more bytes to come
+    if (used == static_cast<size_t>(-1)) return byte;  // no character: as it is
+    return static_cast<int>(character);
+  }
+}
+
 }  // namespace
 
 EditedLine readEditedLine(int inputFd, const std::string& prompt, int idleMilliseconds) {
@@ -47,6 +64,7 @@ EditedLine readEditedLine(int inputFd, const std::string& prompt, int idleMillis
   // whole answer, blanks and all.
   rl_completion_entry_function = rl_filename_completion_function;
   rl_basic_word_break_characters = "";
+  rl_completion_append_character = '\0';
   EditedLine line;
   char* typed = ::readline(prompt.c_str());
   if (typed != nullptr) {

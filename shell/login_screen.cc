@@ -54,8 +54,9 @@ LoginOutcome afterRosterFailure(Console& console, LoginRoad road, const Guidance
 }  // namespace
 
 LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
-                         RosterFile& roster, LoginRoad road, const Guidance& guidance,
+                         RosterFile& roster, LoginRoad road, const Guided& guided,
                          bool teacherIdledOut) {
+  const Guidance& guidance = guided.guidance;
   // Input that paused too long ended the last dialog as if it had ended.
   console.resumeAfterIdle();
   console.clearScreen();
@@ -78,7 +79,7 @@ LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
       if (!password.configured()) {
         sayTheLoginIsClosed(console, guidance);
       } else if (teacherPasswordTyped(console, password, "请输入密码：")) {
-        if (!teacherMenu(console, roster, guidance)) {
+        if (!teacherMenu(console, roster, guided)) {
           return afterRosterFailure(console, road, guidance);
         }
         // The next login screen of a classroom terminal says why the
@@ -99,11 +100,11 @@ LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
 }
 
 int runLoginLoop(Console& console, const PasswordSource& passwords, RosterFile& roster,
-                 LoginRoad road, const Guidance& guidance, LoginOutcome* ended) {
+                 LoginRoad road, const Guided& guided, LoginOutcome* ended) {
   LoginOutcome outcome = LoginOutcome::kShowAgain;
   do {
     const bool idledOut = outcome == LoginOutcome::kIdledOut;
-    outcome = loginScreen(console, passwords, roster, road, guidance, idledOut);
+    outcome = loginScreen(console, passwords, roster, road, guided, idledOut);
   } while (outcome == LoginOutcome::kShowAgain || outcome == LoginOutcome::kIdledOut);
   console.out().flush();
   if (ended != nullptr) *ended = outcome;

@@ -1,9 +1,9 @@
 #pragma once
 // The way into the program: the login banner and its three choices.
 
-#include "commands/guidance.h"
 #include "console/console.h"
 #include "roster/roster_file.h"
+#include "shell/office_files.h"
 #include "shell/password_source.h"
 
 namespace qingwu {
@@ -31,13 +31,13 @@ enum class LoginRoad { kOrdinary, kKiosk };
 // the banner.
 LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
                          RosterFile& roster, LoginRoad road = LoginRoad::kOrdinary,
-                         const Guidance& guidance = {}, bool teacherIdledOut = false);
+                         const Guided& guided = {}, bool teacherIdledOut = false);
 
 // Shows the login screen until the user quits; returns the exit status: 0,
 // or 1 after a roster failure. `ended`, if given, is told how it ended
 // (kQuit, kInputEnded or kRosterFailed).
 int runLoginLoop(Console& console, const PasswordSource& passwords,
                  RosterFile& roster, LoginRoad road = LoginRoad::kOrdinary,
-                 const Guidance& guidance = {}, LoginOutcome* ended = nullptr);
+                 const Guided& guided = {}, LoginOutcome* ended = nullptr);
 
 }  // namespace qingwu

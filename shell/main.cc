@@ -47,12 +47,20 @@ qingwu::PasswordSource teacherPasswords(qingwu::TerminalStreams& streams,
       [&streams](const std::string& path) { sayPasswordFileRefused(streams, path); });
 }
 
-// --guided, or QINGWU_GUIDED=1 in the environment.
-qingwu::Guidance guidanceOf(const qingwu::Options& options) {
+// --guided, or QINGWU_GUIDED=1 in the environment: the hints, and the
+// command line's import and export from the teacher menu.
+qingwu::Guided guidedOf(qingwu::TerminalStreams& streams, const qingwu::Options& options) {
   const char* setting = std::getenv(qingwu::kGuidedVariable);
-  qingwu::Guidance guidance;
-  guidance.on = options.guided || (setting != nullptr && std::strcmp(setting, "1") == 0);
-  return guidance;
+  qingwu::Guided guided;
+  guided.guidance.on = options.guided || (setting != nullptr && std::strcmp(setting, "1") == 0);
+  if (!guided.guidance.on) return guided;
+  guided.office.importFile = [&streams](const std::string& path, bool replace, bool dryRun) {
+    return qingwu::importSpreadsheet(streams, path, replace, dryRun);
+  };
+  guided.office.exportFile = [&streams](const std::string& path) {
+    return qingwu::exportSpreadsheet(streams, path);
+  };
+  return guided;
 }
 
 // Why a directory could not be entered, in the program's words.
@@ -84,7 +92,7 @@ int runInteractive(qingwu::TerminalStreams& streams, const qingwu::Options& opti
   qingwu::PasswordSource passwords = teacherPasswords(streams, options);
   qingwu::RosterFile roster(qingwu::kRosterFileName);
   return qingwu::runLoginLoop(console, passwords, roster, qingwu::LoginRoad::kOrdinary,
-                              guidanceOf(options));
+                              guidedOf(streams, options));
 }
 
 // The program left in front of a class: the keyboard cannot end it, only
@@ -118,7 +126,7 @@ int runKiosk(qingwu::TerminalStreams& streams, const qingwu::Options& options) {
   qingwu::LoginOutcome ended = qingwu::LoginOutcome::kQuit;
   const int status =
       qingwu::runLoginLoop(console, passwords, roster, qingwu::LoginRoad::kKiosk,
-                           guidanceOf(options), &ended);
+                           guidedOf(streams, options), &ended);
   streams.out().flush();
   log.say(LOG_NOTICE, kiosk + (ended == qingwu::LoginOutcome::kQuit
                                    ? " ended with the teacher's password"

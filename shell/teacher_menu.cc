@@ -1,5 +1,7 @@
 #include "shell/teacher_menu.h"
 
+#include <sys/stat.h>
+
 #include "commands/add_insert.h"
 #include "commands/answers.h"
 #include "commands/display.h"
@@ -46,10 +48,40 @@ constexpr MenuEntry kMenu[] = {
     {'0', "                            0.退出登陆          \t\t\t\t \t \n", nullptr},
 };
 
-void showMenu(std::ostream& out) {
+// The office's files (office_files.h), after 7 in the guided menu.
+struct OfficeEntry {
+  char key;
+  const char* line;
+  void (*run)(Console&, const OfficeTasks&, const Guidance&);
+};
+
+constexpr OfficeEntry kOfficeMenu[] = {
+    {'8', "                            8.导入名单          \n", importFromMenu},
+    {'9', "                            9.导出名单          \n", exportFromMenu},
+};
+
+void showMenu(std::ostream& out, bool withOffice) {
   out << kMenuTop;
-  for (const MenuEntry& entry : kMenu) out << entry.line;
+  for (const MenuEntry& entry : kMenu) {
+    if (entry.key == '0' && withOffice) {
+      for (const OfficeEntry& office : kOfficeMenu) out << office.line;
+    }
+    out << entry.line;
+  }
   out << kMenuBottom;
+}
+
+const OfficeEntry* officeEntryFor(char key) {
+  for (const OfficeEntry& entry : kOfficeMenu) {
+    if (entry.key == key) return &entry;
+  }
+  return nullptr;
+}
+
+// A roster of no bytes holds no record: where a class list comes in.
+bool rosterIsEmpty(const RosterFile& roster) {
+  struct stat info;
+  return ::stat(roster.path().c_str(), &info) != 0 || info.st_size == 0;
 }
 
 const MenuEntry* entryFor(char key) {
@@ -65,19 +97,29 @@ void writeNotice(std::ostream& out, Session::Notice notice) {
 
 }  // namespace
 
-bool teacherMenu(Console& console, RosterFile& roster, const Guidance& guidance) {
+bool teacherMenu(Console& console, RosterFile& roster, const Guided& guided) {
+  const Guidance& guidance = guided.guidance;
+  const OfficeTasks& office = guided.office;
+  const bool withOffice = guidance.on && office.available();
   Session::Notice notice = Session::Notice::kNone;
   for (;;) {
     console.clearScreen();
     writeNotice(console.out(), notice);
     notice = Session::Notice::kNone;
-    showMenu(console.out());
+    showMenu(console.out(), withOffice);
+    if (withOffice && rosterIsEmpty(roster)) {
+      console.out() << "名册里还没有记录：按 8 导入班级名单（Excel 表格或 CSV 文件）\n";
+    }
     std::optional<char> choice = readChoice(console.in());
     // A teacher's roster is there from the first menu on, whatever is chosen.
     Session session(console, roster, {guidance.on, console.screenRows()});
     if (!session.createRosterIfMissing()) return false;
     console.clearScreen();
     if (!choice) return true;
+    if (const OfficeEntry* file = withOffice ? officeEntryFor(*choice) : nullptr) {
+      file->run(console, office, {guidance.on, console.screenRows()});
+      continue;
+    }
     const MenuEntry* entry = entryFor(*choice);
     if (entry != nullptr && entry->run == nullptr) return true;  // 0: log out
     if (entry != nullptr) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "e2e/screens.h"
 #include "e2e/session_case.h"
 
@@ -18,14 +20,34 @@ RunOptions guided(RunOptions options = {}) {
   return options;
 }
 
-class GuidedSession : public testing::TestWithParam<SessionCase> {};
+const std::string kLogOut = std::string(28, ' ') + "0.退出登陆";
+const std::string kOfficeLines = std::string(28, ' ') + "8.导入名单" + std::string(10, ' ') + "\n" +
+                                 std::string(28, ' ') + "9.导出名单" + std::string(10, ' ') + "\n";
 
-TEST_P(GuidedSession, ByOption) { expectSession(GetParam(), guided()); }
+// The screens with the guided menu, whose 8 and 9 stand before 0.
+std::string withOffice(std::string screen) {
+  for (size_t at = 0; (at = screen.find(kLogOut, at)) != std::string::npos;
+       at += kOfficeLines.size() + kLogOut.size()) {
+    screen.insert(at, kOfficeLines);
+  }
+  return screen;
+}
+
+class GuidedSession : public testing::TestWithParam<SessionCase> {
+ protected:
+  SessionCase guidedCase() const {
+    SessionCase c = GetParam();
+    c.screen = withOffice(c.screen);
+    return c;
+  }
+};
+
+TEST_P(GuidedSession, ByOption) { expectSession(guidedCase(), guided()); }
 
 TEST_P(GuidedSession, ByEnvironment) {
   RunOptions options;
   options.environment.push_back({"QINGWU_GUIDED", "1"});
-  expectSession(GetParam(), options);
+  expectSession(guidedCase(), options);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,6 +184,96 @@ TEST(GuidedAnswers, TheFieldEditorChecksTheNewValue) {
              {"请输入出生日期：出生日期「2008-02-30」不是日期，请重新输入\n请输入出生日期：",
               recordRow("张三", 12, "男", 3, 20080229)},
              "张三\t12\t男\t3\t20080229\n\n");
+}
+
+const std::string kNewList = "姓名,学号,性别,宿舍号,出生日期\n王五,5005,女,4,2008-11-03\n"
+                            "赵六,6006,男,5,2008/1/2\n";
+const std::string kImported = "王五\t5005\t女\t4\t20081103\n\n赵六\t6006\t男\t5\t20080102\n\n";
+
+void writeFile(const WorkDir& dir, const std::string& name, const std::string& bytes) {
+  std::ofstream(dir.path() + "/" + name, std::ios::binary) << bytes;
+}
+
+TEST(GuidedOffice, AnEmptyRosterSaysThatEightBringsInAClassList) {
+  WorkDir dir;
+  writeFile(dir, "new.csv", kNewList);
+  RunResult result = runProgram(dir, "1\n123456\n8\nnew.csv\n0\n\n0\n0\n", guided());
+  const std::string menu = withOffice(menuScreen());
+  EXPECT_EQ(result.out.substr(0, loginScreen().size() + std::string("请输入密码：").size() + menu.size()),
+            loginScreen() + "请输入密码：" + menu);
+  EXPECT_EQ(result.out.substr(loginScreen().size() + std::string("请输入密码：").size() + menu.size()).rfind(
+                "名册里还没有记录：按 8 导入班级名单（Excel 表格或 CSV 文件）\n" + kClear +
+                    "请输入要导入的名单文件名（按 Tab 补全，直接按 Enter 返回）：检查「new.csv」……\n"
+                    "可以导入2条记录（没有写入）\n"
+                    "0.加在名册之后 1.取代名册中原有的记录 （按 0 或 1 导入，按其他键不导入）"
+                    "已导入2条记录\n" + kPauseHint + menu + kClear,
+                0),
+            0u)
+      << result.out;
+  EXPECT_EQ(dir.roster(), kImported);
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(GuidedOffice, TheImportGoesAfterTheRosterOrInItsPlaceOrNowhere) {
+  struct Case {
+    const char* answer;
+    std::string after;
+  };
+  for (const Case& c : {Case{"0", kZhang + kImported}, Case{"1", kImported}, Case{"x", kZhang}}) {
+    WorkDir dir;
+    dir.writeRoster(kZhang);
+    writeFile(dir, "new.csv", kNewList);
+    RunResult result =
+        runProgram(dir, std::string("1\n123456\n8\n new.csv\n") + c.answer + "\n\n0\n0\n", guided());
+    EXPECT_EQ(dir.roster(), c.after) << c.answer;
+    EXPECT_EQ(result.out.find("名册里还没有记录"), std::string::npos);
+    EXPECT_NE(result.out.find(c.answer[0] == 'x' ? "没有导入任何记录\n" : "已导入2条记录\n"),
+              std::string::npos)
+        << result.out;
+  }
+}
+
+TEST(GuidedOffice, AListWithBadRowsIsNotImportedAndSaysWhy) {
+  WorkDir dir;
+  dir.writeRoster(kZhang);
+  writeFile(dir, "bad.csv", "姓名,学号\n王五,五\n");
+  RunResult result = runProgram(dir, "1\n123456\n8\nbad.csv\n\n0\n0\n", guided());
+  EXPECT_NE(result.out.find("检查「bad.csv」……\n没有导入任何记录\n" + kPauseHint), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.err.find("第2行"), std::string::npos) << result.err;
+  EXPECT_EQ(dir.roster(), kZhang);
+}
+
+TEST(GuidedOffice, EnterAloneAtTheFileNameGoesBack) {
+  WorkDir dir;
+  dir.writeRoster(kZhang);
+  RunResult result = runProgram(dir, "1\n123456\n8\n\n0\n0\n", guided());
+  EXPECT_NE(result.out.find("直接按 Enter 返回）：" + kClear), std::string::npos) << result.out;
+  EXPECT_EQ(dir.roster(), kZhang);
+}
+
+TEST(GuidedOffice, TheExportAsksItsKindItsNameAndBeforeWriting) {
+  WorkDir dir;
+  dir.writeRoster(kZhang);
+  RunResult result =
+      runProgram(dir, "1\n123456\n9\n1\n三班\n0\n\n9\n1\n三班.csv\n1\n9\n0\n\n0\n\n0\n0\n", guided());
+  EXPECT_NE(result.out.find("导出为 0.Excel 表格（.xlsx） 1.CSV 文本（.csv）（按 0 或 1，按其他键返回）"
+                            "请输入导出的文件名（按 Tab 补全，直接按 Enter 用「名册.csv」）："
+                            "把名册写到「三班.csv」吗？0.写入 1.不写（按 0 写入，按其他键返回）" +
+                            kPauseHint),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("「三班.csv」已经存在，要覆盖它吗？0.覆盖 1.不覆盖（按 0 覆盖，按其他键返回）" +
+                            kClear),
+            std::string::npos);
+  EXPECT_EQ(result.err, "已导出1条记录\n已导出1条记录\n");
+  // The files are those of the command line's export.
+  RunOptions exportTask;
+  exportTask.args = {"--export", "cli.csv"};
+  runProgram(dir, "", exportTask);
+  EXPECT_EQ(readFile(dir.path() + "/" + "三班.csv"), readFile(dir.path() + "/cli.csv"));
+  EXPECT_EQ(readFile(dir.path() + "/" + "名册.xlsx").rfind("PK", 0), 0u);
+  EXPECT_EQ(dir.roster(), kZhang);
 }
 
 TEST(Guided, LoginWithoutAPasswordSaysHowToSetOne) {

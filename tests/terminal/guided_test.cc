@@ -134,6 +134,57 @@ TEST_P(GuidedTerminal, AnswersAreCheckedWhereTheyAreTyped) {
   EXPECT_EQ(readFile(dir_.rosterPath()), kRoster + gbk("王五\t5005\t女\t4\t20081103\n\n"));
 }
 
+// A file name as the locale writes it: UTF-8, or GBK in the GBK locale.
+std::string fileName(TerminalCharset charset, const std::string& utf8) {
+  return charset == TerminalCharset::kUtf8 ? utf8 : gbk(utf8);
+}
+
+TEST_P(GuidedTerminal, EightImportsAClassListWhoseNameTabCompletes) {
+  dir_.writeRoster("");
+  std::ofstream(dir_.path() + "/" + fileName(GetParam(), "新生名单.csv"))
+      << "姓名,学号,性别,宿舍号,出生日期\n王五,5005,女,4,2008-11-03\n赵六,6006,男,5,2008/1/2\n";
+  startGuided();
+  answer("1", "请输入密码：");
+  answer("123456", "名册里还没有记录：按 8 导入班级名单");
+  EXPECT_NE(tmux_->screen().find("8.导入名单"), std::string::npos);
+  EXPECT_NE(tmux_->screen().find("9.导出名单"), std::string::npos);
+  expectNoRowWider();
+  answer("8", "（按 Tab 补全，直接按 Enter 返回）：");
+  tmux_->type("新");
+  tmux_->press("Tab");
+  ASSERT_TRUE(tmux_->waitFor("返回）：新生名单.csv")) << tmux_->screen();
+  answer("", "可以导入2条记录");
+  EXPECT_EQ(readFile(dir_.rosterPath()), "");
+  answer("0", "已导入2条记录");
+  answer("", "0.退出登陆");
+  EXPECT_EQ(tmux_->screen().find("名册里还没有记录"), std::string::npos);
+  answer("0", "请选择:");
+  answer("0", "status=0");
+  EXPECT_EQ(readFile(dir_.rosterPath()),
+            gbk("王五\t5005\t女\t4\t20081103\n\n赵六\t6006\t男\t5\t20080102\n\n"));
+}
+
+TEST_P(GuidedTerminal, NineExportsAfterAskingItsKindAndWhetherToWrite) {
+  const std::string name = dir_.path() + "/" + fileName(GetParam(), "三班.csv");
+  std::ofstream(name) << "old";
+  startGuided();
+  loginAsTeacher();
+  answer("9", "（按 0 或 1，按其他键返回）");
+  answer("1", "直接按 Enter 用「名册.csv」）：");
+  tmux_->type("三");
+  tmux_->press("Tab");
+  ASSERT_TRUE(tmux_->waitFor("）：三班.csv")) << tmux_->screen();
+  answer("", "「三班.csv」已经存在，要覆盖它吗？0.覆盖 1.不覆盖（按 0 覆盖，按其他键返回）");
+  expectNoRowWider();
+  answer("0", "已导出3条记录");
+  answer("", "0.退出登陆");
+  answer("0", "请选择:");
+  answer("0", "status=0");
+  const std::string csv = readFile(name);
+  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF姓名,学号", 0), 0u) << csv;
+  EXPECT_NE(csv.find("欧阳明日,3003,女,12,20041231"), std::string::npos) << csv;
+}
+
 INSTANTIATE_TEST_SUITE_P(Charsets, GuidedTerminal,
                          testing::Values(TerminalCharset::kUtf8, TerminalCharset::kGbk),
                          charsetName);
