@@ -88,6 +88,8 @@ void writeRosterBusy(std::ostream& out, const LockHolder& holder, bool canGiveUp
 
 void writeWaitGivenUp(std::ostream& out) { out << "没有等待，名册没有改动\n"; }
 
+void writeIdleReleased(std::ostream& out) { out << "长时间没有操作，名册已放开\n"; }
+
 void writeUndoNotKept(std::ostream& out, const std::string& undoName) {
   out << "注意：没能保留撤销文件 " << undoName << "\n";
 }

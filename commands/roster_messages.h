@@ -20,6 +20,9 @@ void writeRosterBusy(std::ostream& out, const LockHolder& holder, bool canGiveUp
 // After the user gave up waiting for the roster.
 void writeWaitGivenUp(std::ostream& out);
 
+// After a dialog that held the roster waited too long for a key.
+void writeIdleReleased(std::ostream& out);
+
 // The notice after a command whose save could not keep the undo file.
 void writeUndoNotKept(std::ostream& out, const std::string& undoName);
 

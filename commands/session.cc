@@ -72,7 +72,15 @@ Session::Outcome Session::run(RosterWork work, const Dialog& dialog) {
   if (work != RosterWork::kReplaces && !load()) return outcome_;
   // A view holds nobody up while it waits for its reader.
   if (work == RosterWork::kViews) lock_.release();
-  const DialogEnd end = dialog(*this);
+  // A dialog that holds the roster and waits too long for a key ends as at
+  // the end of the input, and lets the roster go.
+  DialogEnd end = DialogEnd::kLeftAlone;
+  const auto runDialog = [&] { end = dialog(*this); };
+  if (lock_.held()) {
+    if (console_.runHoldingTheRoster(runDialog)) notice_ = Notice::kIdleReleased;
+  } else {
+    runDialog();
+  }
   if (end == DialogEnd::kKept && !stopped()) keep();
   finish();
   return outcome_;

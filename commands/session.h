@@ -91,8 +91,9 @@ class Session {
   void startFromNoRecords();
 
   // What the menu says above itself when it comes back after this command:
-  // nothing, or that the user gave up waiting for the roster.
-  enum class Notice { kNone, kWaitGivenUp };
+  // nothing, that the user gave up waiting for the roster, or that a dialog
+  // holding the roster waited for a key too long and was ended.
+  enum class Notice { kNone, kWaitGivenUp, kIdleReleased };
   Notice notice() const { return notice_; }
 
   bool stopped() const { return outcome_ != Outcome::kGoingOn; }

@@ -53,6 +53,19 @@ bool Console::idleLimitPassedWhileWaiting() {
   return true;
 }
 
+bool Console::runHoldingTheRoster(const std::function<void()>& dialog) {
+  const int limit = idleMilliseconds_;
+  const bool own = terminal_ != nullptr && holdingIdleMilliseconds_ >= 0 &&
+                   (limit < 0 || holdingIdleMilliseconds_ < limit);
+  if (own) setIdleMilliseconds(holdingIdleMilliseconds_);
+  dialog();
+  if (!own) return false;
+  setIdleMilliseconds(limit);
+  if (!idledOut()) return false;
+  resumeAfterIdle();
+  return true;
+}
+
 bool Console::idledOut() const { return terminal_ != nullptr && terminal_->idledOut(); }
 
 void Console::resumeAfterIdle() {

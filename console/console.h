@@ -96,6 +96,12 @@ class Console {
     setIdleMilliseconds(limit);
     return answer;
   }
+  // The idle limit of a dialog that holds the roster (the kiosk's own, where
+  // that is shorter): nobody holds the roster by walking away.
+  // runHoldingTheRoster() runs such a dialog; true when this limit ended its
+  // input, which is then taken again, fresh, for the menu that follows.
+  void setHoldingIdleLimit(int seconds) { holdingIdleMilliseconds_ = seconds * 1000; }
+  bool runHoldingTheRoster(const std::function<void()>& dialog);
   // Runs `read` with no idle limit: the login screen may wait for ever.
   template <typename Read>
   auto withoutIdleLimit(Read read) {
@@ -116,6 +122,7 @@ class Console {
   TerminalStreams* terminal_ = nullptr;
   bool eraseScrollback_ = false;
   int idleMilliseconds_ = -1;
+  int holdingIdleMilliseconds_ = -1;
   bool idleSuspended_ = false;
   LoginDelay loginDelay_;
   std::function<void(int, std::chrono::seconds)> reportWrongPassword_;

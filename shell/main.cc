@@ -87,8 +87,14 @@ bool enterDirectories(qingwu::TerminalStreams& streams, const qingwu::Options& o
   return true;
 }
 
+// A teacher dialog that holds the roster waits this long for a key.
+int holdingIdleSeconds(const qingwu::Options& options) {
+  return options.idleGiven ? options.idleSeconds : qingwu::Options::kDefaultHoldingIdleSeconds;
+}
+
 int runInteractive(qingwu::TerminalStreams& streams, const qingwu::Options& options) {
   qingwu::Console console(streams);
+  console.setHoldingIdleLimit(holdingIdleSeconds(options));
   qingwu::PasswordSource passwords = teacherPasswords(streams, options);
   qingwu::RosterFile roster(qingwu::kRosterFileName);
   return qingwu::runLoginLoop(console, passwords, roster, qingwu::LoginRoad::kOrdinary,
@@ -117,6 +123,7 @@ int runKiosk(qingwu::TerminalStreams& streams, const qingwu::Options& options) {
   qingwu::Console console(streams);
   console.eraseScrollbackOnClear();
   console.setIdleLimit(options.idleSeconds);
+  console.setHoldingIdleLimit(holdingIdleSeconds(options));
   console.growLoginDelays([&log, &kiosk](int inARow, std::chrono::seconds wait) {
     log.say(LOG_WARNING, "wrong teacher password at the " + kiosk + " (" +
                              std::to_string(inARow) + " in a row; next try in " +

@@ -188,7 +188,9 @@ std::optional<Options> parseOptions(int argc, char** typedArgv, OptionError* err
     *wrong = "--encoding";
     return std::nullopt;
   }
-  if (idle && options.task != Options::Task::kKiosk) {
+  options.idleGiven = idle;
+  if (idle && options.task != Options::Task::kKiosk &&
+      options.task != Options::Task::kInteractive) {
     *wrong = "--idle";
     return std::nullopt;
   }
@@ -231,6 +233,8 @@ void writeUsage(std::ostream& out) {
          "                         教室终端：键盘不能结束程序，0 要教师密码才退出；\n"
          "                         无人按键 秒数（默认 120）后回到登录界面，清屏时连\n"
          "                         回滚的内容一起清除\n"
+         "      --idle 秒数        教师的对话占着名册时，无人按键 秒数（默认 900）后就\n"
+         "                         结束，放开名册，回到菜单\n"
          "      --guided           给第一次用的教师：每处等待都说按什么键，长表格分页，\n"
          "                         按姓名或学号的一部分查找，输入当场检查，菜单 8 导入\n"
          "                         名单、9 导出名单（也可以设 QINGWU_GUIDED=1）\n"

@@ -15,6 +15,8 @@ struct Options {
   enum class Task { kInteractive, kKiosk, kHelp, kVersion, kSetPassword, kImport, kExport };
 
   static constexpr int kDefaultIdleSeconds = 120;
+  // How long a teacher dialog that holds the roster waits for a key.
+  static constexpr int kDefaultHoldingIdleSeconds = 15 * 60;
 
   Task task = Task::kInteractive;
   std::string file;      // --import's file; --export's, where empty is standard output
@@ -23,6 +25,7 @@ struct Options {
   // --import ... --encoding utf-8|gbk|utf-16; kGuess: found out.
   SpreadsheetText::Encoding encoding = SpreadsheetText::Encoding::kGuess;
   int idleSeconds = kDefaultIdleSeconds;  // --kiosk ... --idle SECONDS
+  bool idleGiven = false;                 // --idle SECONDS, in the kiosk or not
   // -C DIR / --directory DIR, in order: each is entered from the one
   // before, as with git -C, before anything else is done.
   std::vector<std::string> directories;

@@ -93,6 +93,7 @@ const MenuEntry* entryFor(char key) {
 
 void writeNotice(std::ostream& out, Session::Notice notice) {
   if (notice == Session::Notice::kWaitGivenUp) writeWaitGivenUp(out);
+  if (notice == Session::Notice::kIdleReleased) writeIdleReleased(out);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"Operand", {"roster.txt"}, "", unknown("roster.txt"), 2},
         OptionCase{"OperandOfSetPassword", {"--set-password", "x"}, "", unknown("x"), 2},
         OptionCase{"KioskNeedsATerminal", {"--kiosk"}, "", "qingwu: --kiosk 只能在终端上使用\n", 2},
-        OptionCase{"IdleNeedsTheKiosk", {"--idle", "5"}, "", unknown("--idle"), 2},
+        OptionCase{"IdleNeedsADialog", {"--export", "--idle", "5"}, "", unknown("--idle"), 2},
         OptionCase{"IdleOfNoSeconds", {"--kiosk", "--idle", "0"}, "", unknown("--idle 0"), 2},
         OptionCase{"IdleThatIsNoNumber", {"--kiosk", "--idle=5s"}, "", unknown("--idle 5s"), 2},
         OptionCase{"KioskWithAnotherTask", {"--kiosk", "--export"}, "", unknown("--export"), 2}),

@@ -130,6 +130,20 @@ TEST_F(SharedRoster, HandMadeReadOnlyRosterIsViewed) {
   EXPECT_FALSE(fs::exists(lock));
 }
 
+// The owner leaves the table of menu 1 open: the colleague does not wait.
+TEST_F(SharedRoster, OpenViewDoesNotHoldTheColleague) {
+  StepRun owner(dir, users.as(users.teacher1));
+  owner.type(kLogin + "1\n");
+  ASSERT_TRUE(owner.waitFor(numberedRow(2, recordRow("乙", 2, "女", 102, 20000202))));
+  const RunResult colleague = run(users.teacher2, kLogin + kAddInFront + kLogout);
+  EXPECT_EQ(colleague.status, 0) << colleague.out;
+  EXPECT_EQ(colleague.out.find("名册正被"), std::string::npos) << colleague.out;
+  EXPECT_EQ(dir.roster(), kNew + kR1 + kR2);
+  owner.type("\n" + kLogout);
+  EXPECT_EQ(owner.finish(), 0);
+  EXPECT_EQ(dir.roster(), kNew + kR1 + kR2) << "the view wrote nothing over it";
+}
+
 // Made while the roster was 0644, the lock file is the owner's alone: the
 // colleague is told whose it is and what to do, until the owner's next
 // command puts it right.
