@@ -25,7 +25,7 @@ namespace {
 // block, up to the first block that differs: where writing starts.
 class FormAgainstFile {
  public:
-  FormAgainstFile(const StudentList& list, int fd) : form_(list), size_(SavedForm::sizeOf(list)) {
+  FormAgainstFile(const StudentList& list, int fd) : form_(list) {
     std::string old;
     for (block_ = form_.next(); !block_.empty(); block_ = form_.next()) {
       old.resize(block_.size());
@@ -42,7 +42,6 @@ class FormAgainstFile {
   bool heldBy(off_t fileSize) const {
     return block_.empty() && static_cast<uint64_t>(fileSize) == same_;
   }
-  uint64_t size() const { return size_; }
   // The bytes of the file that are the saved form's already.
   uint64_t same() const { return same_; }
   // The first block that differs; then next() gives the blocks after it.
@@ -51,7 +50,6 @@ class FormAgainstFile {
 
  private:
   SavedForm form_;
-  uint64_t size_;
   uint64_t same_ = 0;
   std::string_view block_;
 };
@@ -143,13 +141,13 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
       return RosterStatus::fromErrno(errno);
     }
   }
+  const uint64_t size = SavedForm::sizeOf(list);
   RosterStatus rewritten;
   if (fromTheStart) {
     SavedForm again(list);
-    rewritten = rewriteInPlace(writable.get(), form.size(), 0, again.next(), again);
+    rewritten = rewriteInPlace(writable.get(), size, 0, again.next(), again);
   } else {
-    rewritten =
-        rewriteInPlace(writable.get(), form.size(), form.same(), form.differing(), form.rest());
+    rewritten = rewriteInPlace(writable.get(), size, form.same(), form.differing(), form.rest());
   }
   if (!rewritten.ok()) return rewritten;
   // The old bytes are gone: there is no file left to keep as the undo file.
