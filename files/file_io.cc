@@ -33,26 +33,6 @@ ssize_t readAt(int fd, char* buffer, size_t size, off_t offset) {
   return static_cast<ssize_t>(done);
 }
 
-bool readToEnd(int fd, std::string* bytes) {
-  // A file's size is known: read it in one go. A pipe grows the buffer.
-  struct stat info;
-  const size_t expected = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-                              ? static_cast<size_t>(info.st_size) + 1
-                              : size_t{1} << 16;
-  size_t have = bytes->size();
-  bytes->resize(have + expected);
-  for (;;) {
-    if (have == bytes->size()) bytes->resize(bytes->size() * 2);
-    const ssize_t got = ::read(fd, bytes->data() + have, bytes->size() - have);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      bytes->resize(have);
-      return got == 0;
-    }
-    have += static_cast<size_t>(got);
-  }
-}
-
 bool copyPrefix(int from, int to, off_t length) {
   off_t offset = 0;
   while (offset < length) {

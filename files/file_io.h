@@ -16,9 +16,6 @@ bool writeAll(int fd, std::string_view bytes);
 // Returns the number read, or -1 on an error.
 ssize_t readAt(int fd, char* buffer, size_t size, off_t offset);
 
-// Reads what is left of `fd` to its end into `bytes`; false on an error.
-bool readToEnd(int fd, std::string* bytes);
-
 // Copies the first `length` bytes of `from` to the offset of `to`, in the
 // kernel where it can.
 bool copyPrefix(int from, int to, off_t length);
