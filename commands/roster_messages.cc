@@ -66,6 +66,16 @@ std::string since(const LockHolder& holder) {
 
 }  // namespace
 
+void writeFailureReason(std::ostream& err, const RosterStatus& status,
+                        const std::string& rosterName,
+                        const std::function<std::string(int)>& systemMessage) {
+  if (status.kind != RosterStatus::kOpenFailed && status.kind != RosterStatus::kWriteFailed) return;
+  if (status.error == 0 && !status.notRegular) return;
+  err << "qingwu: " << (status.file.empty() ? rosterName : status.file) << ": "
+      << (status.notRegular ? std::string("不是普通文件") : systemMessage(status.error)) << '\n'
+      << std::flush;
+}
+
 void writeRosterBusy(std::ostream& out, const LockHolder& holder, bool canGiveUp) {
   // A login name stands apart from the words around it; "another session"
   // is one of them. The terminal and the time tell two sessions of one

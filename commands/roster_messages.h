@@ -1,6 +1,7 @@
 #pragma once
 // What the user is told when a roster-file operation fails.
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -11,6 +12,14 @@ namespace qingwu {
 
 // Writes the message for `status` and a line end. REQUIRES: !status.ok().
 void writeRosterFailure(std::ostream& out, const RosterStatus& status);
+
+// The second line of a failure to open or write a file, for standard error:
+// "qingwu: FILE: REASON", FILE being the status's file or else `rosterName`,
+// REASON the system's words for its errno value as `systemMessage` gives
+// them (GBK). Nothing where the status has no such reason.
+void writeFailureReason(std::ostream& err, const RosterStatus& status,
+                        const std::string& rosterName,
+                        const std::function<std::string(int)>& systemMessage);
 
 // The line a session shows once while `holder` holds the roster (its name
 // empty when it is not known): who, at which terminal, since when;

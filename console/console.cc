@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -13,11 +14,18 @@ constexpr const char* kClearScreenAndScrollback = "\x1b[H\x1b[2J\x1b[3J";
 
 }  // namespace
 
-Console::Console(std::istream& in, std::ostream& out) : in_(in), out_(out) { in_.tie(&out_); }
+Console::Console(std::istream& in, std::ostream& out) : in_(in), out_(out), err_(noErr_) {
+  in_.tie(&out_);
+}
 
 Console::Console(TerminalStreams& terminal)
-    : in_(terminal.in()), out_(terminal.out()), terminal_(&terminal) {
+    : in_(terminal.in()), out_(terminal.out()), err_(terminal.err()), terminal_(&terminal) {
   in_.tie(&out_);
+}
+
+std::string Console::systemMessage(int error) {
+  const char* words = std::strerror(error);
+  return terminal_ != nullptr ? terminal_->toGbk(words) : words;
 }
 
 void Console::clearScreen() {

@@ -33,6 +33,13 @@ class Console {
   // What is written to `out` is visible before anything is read from `in`.
   std::istream& in() { return in_; }
   std::ostream& out() { return out_; }
+  // Standard error, for what goes beside the screens (a failure's reason);
+  // plain streams have none, and what is written there is dropped.
+  std::ostream& err() { return err_; }
+
+  // The system's words for the errno value `error` (strerror, in the
+  // language of the locale's messages), as GBK.
+  std::string systemMessage(int error);
 
   // The next output starts at the top of an empty screen.
   void clearScreen();
@@ -119,6 +126,8 @@ class Console {
 
   std::istream& in_;
   std::ostream& out_;
+  std::ostream noErr_{nullptr};
+  std::ostream& err_;
   TerminalStreams* terminal_ = nullptr;
   bool eraseScrollback_ = false;
   int idleMilliseconds_ = -1;

@@ -17,6 +17,8 @@ namespace {
 
 bool localeIsUtf8() {
   std::setlocale(LC_CTYPE, "");
+  // The system's messages (a failure's reason) in the locale's language.
+  std::setlocale(LC_MESSAGES, "");
   return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,8 +44,13 @@ class ErrorStreamWaiter : public LockWaiter {
   std::ostream& err_;
 };
 
-int fail(TerminalStreams& streams, const RosterStatus& status) {
+// The failure's line, and the second one with the file and the system's
+// reason; `file` is the file of the failure where it is not the roster.
+int fail(TerminalStreams& streams, const RosterStatus& status,
+         const std::string& file = kRosterFileName) {
   writeRosterFailure(streams.err(), status);
+  writeFailureReason(streams.err(), status, streams.toGbk(file),
+                     [&streams](int error) { return streams.toGbk(std::strerror(error)); });
   return 1;
 }
 
@@ -213,7 +219,7 @@ int exportSpreadsheet(TerminalStreams& streams, const std::string& file) {
   const ExportResult result = isStandardStream(file)  ? exportToDescriptor(list, STDOUT_FILENO)
                               : namesAnXlsxFile(file) ? exportToXlsx(list, file)
                                                       : exportToFile(list, file);
-  if (!result.status.ok()) return fail(streams, result.status);
+  if (!result.status.ok()) return fail(streams, result.status, file);
   if (!isStandardStream(file)) streams.err() << "已导出" << records << "条记录\n";
   if (result.replacements > 0) {
     streams.err() << "qingwu: 名册中有" << result.replacements

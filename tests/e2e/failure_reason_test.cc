@@ -1,0 +1,102 @@
+// A failure to open or write a file says so on the screen as ever, and a
+// second line on standard error names the file and the system's reason, in
+// the words of the locale's messages.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "charset/charset_converter.h"
+#include "e2e/class_roster.h"
+#include "e2e/program_run.h"
+#include "e2e/screens.h"
+
+namespace qingwu::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHandMade = "甲 1 男 101 20000101\n";
+
+// A zh_CN.UTF-8 compiled once per run into a directory of the tests' own,
+// or an empty path when it could not be made.
+const std::string& chineseLocaleDirectory() {
+  static WorkDir* directory = new WorkDir;  // kept for the whole run
+  static const std::string made = [] {
+    const std::string command = "localedef -i zh_CN -f UTF-8 '" + directory->path() +
+                                "/zh_CN.UTF-8' >/dev/null 2>&1";
+    const int ignored = std::system(command.c_str());
+    (void)ignored;
+    ::chmod(directory->path().c_str(), 0755);  // for the program run as another user
+    std::ifstream probe(directory->path() + "/zh_CN.UTF-8/LC_MESSAGES/SYS_LC_MESSAGES");
+    return probe ? directory->path() : std::string();
+  }();
+  return made;
+}
+
+std::string utf8(const std::string& gbk) {
+  CharsetConverter toUtf8("UTF-8", "GBK");
+  return toUtf8.convertAll(gbk);
+}
+
+// A roster that nobody but root may read, opened by someone else.
+class UnreadableRoster : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+    dir.writeRoster(kR1);
+    ::chmod(dir.rosterPath().c_str(), 0);
+    ::chmod(dir.path().c_str(), 0777);
+    options.user = kNobody;
+  }
+
+  WorkDir dir;
+  RunOptions options;
+};
+
+TEST_F(UnreadableRoster, TheSecondLineNamesTheFileAndTheReason) {
+  const RunResult result = runProgram(dir, kLogin + "1\n\n" + kLogout, options);
+  EXPECT_EQ(result.out, teacherLogin() + "文件打开失败\n");
+  EXPECT_EQ(result.err, "qingwu: Student.txt: Permission denied\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(UnreadableRoster, TheReasonIsInTheLocalesWords) {
+  if (chineseLocaleDirectory().empty()) GTEST_SKIP() << "localedef could not make zh_CN.UTF-8";
+  if (!fs::exists("/usr/share/locale/zh_CN/LC_MESSAGES/libc.mo")) {
+    GTEST_SKIP() << "the C library's Chinese messages (libc-l10n) are not installed";
+  }
+  options.locale = "zh_CN.UTF-8";
+  options.environment = {{"LOCPATH", chineseLocaleDirectory()}};
+  const RunResult result = runProgram(dir, "2\n1\n甲\n\n0\n", options);
+  EXPECT_EQ(result.out, utf8(loginScreen() + "\n\n请输入学号：请输入名字：文件打开失败\n"));
+  EXPECT_EQ(result.err, utf8("qingwu: Student.txt: 权限不够\n"));
+  EXPECT_EQ(result.status, 1);
+}
+
+// A disk that cannot keep the new roster: its fsync fails with EIO (a shim
+// preloaded into the program). The save says so and ends the program with
+// status 1, the old roster stays, and no temporary file is left.
+TEST(FailingSync, TheSaveSaysSoAndTheOldRosterStays) {
+  WorkDir dir;
+  dir.writeRoster(kHandMade);  // menu 6 rewrites it
+  RunOptions options;
+  options.environment = {{"LD_PRELOAD", QINGWU_FAILING_FSYNC},
+                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  const RunResult result = runProgram(dir, kLogin + "6\n" + kLogout, options);
+  EXPECT_EQ(result.out, teacherLogin() + "文件写入失败\n");
+  EXPECT_EQ(result.err, "qingwu: Student.txt: Input/output error\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(dir.roster(), kHandMade);
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename();
+    EXPECT_TRUE(name == "Student.txt" || name == ".Student.txt.lock") << name << " was left";
+  }
+}
+
+}  // namespace
+}  // namespace qingwu::test
