@@ -111,6 +111,30 @@ TEST(PasswordFile, OneThatOthersCouldWriteIsNotUsed) {
   EXPECT_EQ(again.out, "") << "nothing is asked";
 }
 
+// Its group could have written it as well as others could: a hash file or a
+// directory writable by its group is refused in the same words.
+TEST(PasswordFile, OneThatItsGroupCouldWriteIsNotUsedEither) {
+  WorkDir dir;
+  RunOptions set = exporting({"--set-password"});
+  ASSERT_EQ(runProgram(dir, "s3cret\ns3cret\n", set).status, 0);
+  const std::string directory = dir.path() + "/.config/qingwu";
+  const std::string file = directory + "/teacher-password";
+  for (const auto& [path, mode] : {std::pair{file, 0620}, {file, 0660}, {directory, 0770},
+                                   {directory, 0730}}) {
+    ::chmod(file.c_str(), 0600);
+    ::chmod(directory.c_str(), 0700);
+    ::chmod(path.c_str(), static_cast<mode_t>(mode));
+    RunOptions login;
+    login.password = std::nullopt;
+    const RunResult result = runProgram(dir, "1\n\n0\n", login);
+    EXPECT_NE(result.out.find("教师登录尚未开放"), std::string::npos) << path << " " << mode;
+    EXPECT_EQ(result.err, "qingwu: 不使用密码文件 " + file + kRefused) << path << " " << mode;
+    const RunResult again = runProgram(dir, "x\nx\n", set);
+    EXPECT_EQ(again.err, "qingwu: 不使用密码文件 " + file + kRefused) << path << " " << mode;
+    EXPECT_EQ(again.status, 1);
+  }
+}
+
 TEST(PasswordFile, OneInAnotherUsersDirectoryIsNotUsed) {
   std::string why;
   std::optional<ClassUsers> users = classUsers(&why);

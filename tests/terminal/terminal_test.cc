@@ -216,6 +216,30 @@ TEST_F(Terminal, EnterGivesUpTheWaitForAnotherSession) {
   EXPECT_EQ(readFile(dir_.rosterPath()), kRoster);
 }
 
+// Keys typed during the wait, without Enter, answer nothing: they stay in
+// the terminal's line until the lock is taken, and are dropped then. Were
+// they kept, the "3" typed while waiting would join the "1" typed after it
+// and return from menu 7 instead of keeping the stored records.
+TEST_F(Terminal, KeysTypedWithoutEnterDuringTheWaitDoNotReachTheFirstAnswer) {
+  const std::string lockPath = dir_.path() + "/.Student.txt.lock";
+  const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0660);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  start();
+  loginAsTeacher();
+  answer("7", "请稍候（按 Enter 放弃）……");
+  tmux_->type("3");
+  ASSERT_TRUE(tmux_->waitFor("……\n3")) << tmux_->screen();
+  ::close(lock);  // the other session is done
+  ASSERT_TRUE(tmux_->waitFor("3.返回")) << tmux_->screen();
+  answer("1", "请输入姓名：");
+  answer("新 9 女 109 20000909", "请问是要继续么");
+  answer("1", "0.退出登陆");
+  answer("0", "请选择:");
+  answer("0", "status=0");
+  EXPECT_EQ(readFile(dir_.rosterPath()).rfind(gbk("新\t9\t女\t109\t20000909\n\n"), 0), 0u);
+}
+
 TEST_F(Terminal, StopAtThePasswordPromptGivesEchoBackUntilTheProgramGoesOn) {
   start();
   answer("1", "请输入密码：");

@@ -336,6 +336,27 @@ TEST_F(RosterFileTest, LinkOfAnotherUserIsNeitherReadNorWritten) {
   EXPECT_FALSE(fs::exists(dir_ + "/missing"));
 }
 
+// The user's own link leads to a link of someone else's, which leads to the
+// teacher's shell start-up file: a later link of the chain counts as much as
+// the first, and nothing reads or writes the file at its end.
+TEST_F(RosterFileTest, ChainWhoseLaterLinkIsAnotherUsersIsRefusedAsOneForeignLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+  const std::string target = dir_ + "/bashrc";
+  writeFile(target, "alias ls='ls -F'\n");
+  fs::create_symlink("bashrc", dir_ + "/planted");
+  ASSERT_EQ(::lchown((dir_ + "/planted").c_str(), 12345, 12345), 0);
+  fs::create_symlink("planted", path_);  // the user's own (root's) link first
+
+  RosterFile roster(path_);
+  StudentList list;
+  EXPECT_EQ(roster.load(list).kind, RosterStatus::kOpenFailed);
+  RosterLock lock;
+  EXPECT_EQ(roster.lock(&lock, {}).kind, RosterStatus::kOpenFailed);
+  EXPECT_FALSE(lock.held());
+  EXPECT_EQ(readFile(target), "alias ls='ls -F'\n");
+  EXPECT_TRUE(fs::is_symlink(path_));
+}
+
 TEST_F(RosterFileTest, RootsLinkIsFollowedForAnyUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to own the link";
   writeFile(dir_ + "/real.txt", kRoster);
