@@ -28,6 +28,18 @@ size_t characterAt(std::string_view gbk, size_t at) {
   return trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1;
 }
 
+// The bytes a text is looked at for, byte by byte: blanks, line breaks and
+// control bytes, and 0xA1, which may start an ideographic space.
+struct MayNeedALook {
+  bool table[256] = {};
+  constexpr MayNeedALook() {
+    for (int c = 0; c < 0x20; ++c) table[c] = true;
+    table[' '] = table[0x7F] = table[0xA1] = true;
+  }
+  bool operator()(char c) const { return table[static_cast<unsigned char>(c)]; }
+};
+constexpr MayNeedALook kMayNeedALook;
+
 constexpr bool isLineBreak(char c) { return c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // The ASCII form of a number's text: full-width digits and signs (GBK 0xA3
@@ -59,6 +71,10 @@ bool hasByteAbove0x7F(std::string_view text) {
 // A text as the import or a checked answer takes it: `value` has no blank
 // around it.
 ValueFault readText(std::string_view value, InnerBlanks blanks, std::string* text) {
+  if (isPlainText(value)) {
+    text->assign(value);
+    return ValueFault::kNone;
+  }
   text->clear();
   bool control = false;
   for (size_t at = 0; at < value.size();) {
@@ -193,6 +209,11 @@ bool parseNumberField(std::string_view field, int32_t* value, bool* saved) {
   return true;
 }
 
+bool isPlainText(std::string_view gbk) {
+  return !gbk.empty() && gbk.size() <= kLongestField &&
+         std::none_of(gbk.begin(), gbk.end(), [](char c) { return kMayNeedALook(c); });
+}
+
 std::string_view withoutBlanksAround(std::string_view gbk) {
   size_t start = 0;
   while (start < gbk.size()) {
@@ -200,16 +221,19 @@ std::string_view withoutBlanksAround(std::string_view gbk) {
     if (blank == 0) break;
     start += blank;
   }
+  gbk.remove_prefix(start);
+  while (!gbk.empty() && isBlankByte(gbk.back())) gbk.remove_suffix(1);
+  // An ideographic space ends in 0xA1; anything else ends no blank.
+  if (gbk.empty() || gbk.back() != '\xA1') return gbk;
   // The last blank: found walking forward, since the second byte of a GBK
   // pair may look like the first of another.
-  size_t end = start;
-  for (size_t at = start; at < gbk.size();) {
+  size_t end = 0;
+  for (size_t at = 0; at < gbk.size();) {
     const size_t blank = blankAt(gbk, at);
-    const size_t size = blank != 0 ? blank : characterAt(gbk, at);
-    at += size;
+    at += blank != 0 ? blank : characterAt(gbk, at);
     if (blank == 0) end = at;
   }
-  return gbk.substr(start, end - start);
+  return gbk.substr(0, end);
 }
 
 ValueFault readValue(Field field, std::string_view value, InnerBlanks blanks, std::string* text,

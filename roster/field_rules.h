@@ -105,6 +105,12 @@ enum class InnerBlanks : uint8_t { kRemoved, kRefused };
 ValueFault readValue(Field field, std::string_view value, InnerBlanks blanks, std::string* text,
                      int32_t* number);
 
+// Whether readValue takes the text `gbk` as it stands: not empty, no longer
+// than kLongestField, and no byte that could be part of a blank, a line
+// break or a control byte. The import's fast way for most names: a text it
+// holds needs no second reading.
+bool isPlainText(std::string_view gbk);
+
 // What is wrong, in words, after the field's name, with the value as it was
 // shown between 「」: "「3号楼304」不是整数", "为空".
 std::string describeFault(ValueFault fault, std::string_view value);

@@ -38,8 +38,9 @@ size_t decodeShort(std::string_view text, size_t at, uint32_t* codePoint) {
 }
 
 // What a blank of Unicode stands for in a cell: a space, a line end, or 0
-// for a character that is no blank. The ideographic space is one too, but
-// GBK has it, so toGbk() keeps it and the field's rule takes it.
+// for a character that is no blank. None of these has a GBK form. The
+// ideographic space is a blank too, but GBK has it, so toGbk() keeps it and
+// the field's rule takes it.
 char asciiBlankFor(uint32_t c) {
   if (c == 0x0085 || c == 0x2028 || c == 0x2029) return '\n';
   const bool space = c == 0x00A0 || c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200B) ||
@@ -76,9 +77,25 @@ std::string withAsciiBlanks(std::string_view cell) {
   return out;
 }
 
+// Whether a byte is an ASCII blank or the lead of a blank beyond ASCII.
+bool mayStartABlank(char c) {
+  return isBlankByte(c) || c == '\xC2' || c == '\xE1' || c == '\xE2' || c == '\xE3' ||
+         c == '\xEF';
+}
+
+// Whether the last character of `cell` (not empty) may be a blank.
+bool mayEndABlank(std::string_view cell) {
+  const auto last = static_cast<unsigned char>(cell.back());
+  if (last < 0x80) return isBlankByte(cell.back());
+  return (cell.size() >= 2 && cell[cell.size() - 2] == '\xC2') ||
+         (cell.size() >= 3 && mayStartABlank(cell[cell.size() - 3]));
+}
+
 // The length of the blank of a UTF-8 text that starts at `at`, or 0.
 size_t utf8BlankAt(std::string_view text, size_t at) {
-  if (isBlankByte(text[at])) return 1;
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) return isBlankByte(text[at]) ? 1 : 0;
+  if (lead != 0xC2 && (lead < 0xE1 || lead > 0xE3) && lead != 0xEF) return 0;
   uint32_t c = 0;
   const size_t length = decodeShort(text, at, &c);
   return length != 0 && isUnicodeBlank(c) ? length : 0;
@@ -91,8 +108,10 @@ CellCharset::CellCharset(CellEncoding encoding)
 
 bool CellCharset::toGbk(std::string_view cell, std::string* gbk) {
   if (utf8_) {
-    if (!mayHoldUnicodeBlanks(cell)) return fromUtf8_.convert(cell, gbk);
-    return fromUtf8_.convert(withAsciiBlanks(cell), gbk);
+    // No blank that asciiBlankFor() turns has a GBK form: a cell that
+    // converts holds none.
+    if (fromUtf8_.convert(cell, gbk)) return true;
+    return mayHoldUnicodeBlanks(cell) && fromUtf8_.convert(withAsciiBlanks(cell), gbk);
   }
   const bool ascii = std::all_of(cell.begin(), cell.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -103,15 +122,30 @@ bool CellCharset::toGbk(std::string_view cell, std::string* gbk) {
 
 std::string_view CellCharset::withoutBlanks(std::string_view cell) const {
   if (!utf8_) return withoutBlanksAround(cell);
+  // Most cells start and end with a byte that is no blank's (an ASCII
+  // character, the last byte of a Chinese one whose lead starts no blank).
+  if (cell.empty() || (!mayStartABlank(cell.front()) && !mayEndABlank(cell))) return cell;
   while (!cell.empty()) {
     const size_t blank = utf8BlankAt(cell, 0);
     if (blank == 0) break;
     cell.remove_prefix(blank);
   }
   while (!cell.empty()) {
-    // The last character starts at the last byte that continues none.
-    size_t last = cell.size() - 1;
-    while (last > 0 && (static_cast<unsigned char>(cell[last]) & 0xC0) == 0x80) --last;
+    if (isBlankByte(cell.back())) {
+      cell.remove_suffix(1);
+      continue;
+    }
+    // No blank beyond ASCII has more than three bytes: its lead is two or
+    // three bytes before the end.
+    if (static_cast<unsigned char>(cell.back()) < 0x80 || cell.size() < 2) break;
+    auto leadAt = [&cell](size_t back) {
+      return cell.size() >= back ? static_cast<unsigned char>(cell[cell.size() - back]) : 0;
+    };
+    const size_t length = leadAt(2) >= 0xC2 && leadAt(2) <= 0xDF   ? 2
+                          : leadAt(3) >= 0xE0 && leadAt(3) <= 0xEF ? 3
+                                                                   : 0;
+    if (length == 0) break;
+    const size_t last = cell.size() - length;
     const size_t blank = utf8BlankAt(cell, last);
     if (blank == 0 || last + blank != cell.size()) break;
     cell.remove_suffix(blank);

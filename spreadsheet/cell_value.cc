@@ -18,14 +18,26 @@ bool isAscii(std::string_view cell) {
 bool CellValues::read(Field field, std::string_view cell, std::string* text, int32_t* number,
                       bool dropTextMark) {
   cell = text_.withoutBlanks(cell);
-  if (dropTextMark && infoOf(field).kind == FieldKind::kText) cell = withoutTextMark(cell);
-  // ASCII is the same in every encoding a file is read in.
   std::string_view gbk = cell;
-  if (!isAscii(cell)) {
-    if (!text_.toGbk(cell, &gbk_)) {
+  if (infoOf(field).kind == FieldKind::kText) {
+    if (dropTextMark) cell = withoutTextMark(cell);
+    if (!text_.toGbk(cell, text)) {
       return refuse(field, describeFault(ValueFault::kNoGbkForm, text_.shownAsGbk(cell)));
     }
+    // Most names are read as they stand, without a second look.
+    if (isPlainText(*text)) return true;
+    gbk_.swap(*text);
     gbk = gbk_;
+  } else {
+    // Most numbers are ASCII digits, which are the same bytes in every
+    // encoding a file is read in (and no second byte of a GBK pair).
+    if (parseNumberField(cell, number)) return true;
+    if (!isAscii(cell)) {
+      if (!text_.toGbk(cell, &gbk_)) {
+        return refuse(field, describeFault(ValueFault::kNoGbkForm, text_.shownAsGbk(cell)));
+      }
+      gbk = gbk_;
+    }
   }
   const ValueFault fault = readValue(field, gbk, InnerBlanks::kRemoved, text, number);
   return fault == ValueFault::kNone || refuse(field, describeFault(fault, gbk));
