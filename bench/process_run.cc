@@ -45,7 +45,8 @@ Measure run(const Command& command) {
   measure.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   measure.peakKiB = usage.ru_maxrss;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  measure.failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+  if (measure.failed && !command.mayFail) {
     std::fprintf(stderr, "%s failed\n", command.argv[0].c_str());
     std::exit(1);
   }

@@ -116,7 +116,9 @@ class Bench {
       imported.push_back(qingwu({"--import", "out.csv", "--replace"}, "").seconds);
       if (static_cast<uint64_t>(records_) <= qingwu::kMostRecordsInASheet) {
         xlsxOut.push_back(qingwu({"--export", "out.xlsx"}, "").seconds);
-        xlsxIn.push_back(qingwu({"--import", "out.xlsx", "--replace"}, "").seconds);
+        // A workbook reader may refuse a sheet this large: shown as refused.
+        const bench::Measure in = qingwu({"--import", "out.xlsx", "--replace"}, "", "C", false, true);
+        if (!in.failed) xlsxIn.push_back(in.seconds);
       }
     }
     Figures figures;
@@ -132,7 +134,7 @@ class Bench {
     figures.imported = median(imported);
     if (!xlsxOut.empty()) {
       figures.xlsxExported = median(xlsxOut);
-      figures.xlsxImported = median(xlsxIn);
+      if (!xlsxIn.empty()) figures.xlsxImported = median(xlsxIn);
     }
     return figures;
   }
@@ -146,7 +148,8 @@ class Bench {
   }
 
   bench::Measure qingwu(std::vector<std::string> args, const std::string& keys,
-                        const std::string& locale = "C", bool count = false) {
+                        const std::string& locale = "C", bool count = false,
+                        bool mayFail = false) {
     bench::Command command;
     command.argv = {tools_ + "/../qingwu"};
     command.argv.insert(command.argv.end(), args.begin(), args.end());
@@ -154,6 +157,7 @@ class Bench {
     command.input = keys.empty() ? "" : path(keys);
     command.environment = {{"QINGWU_TEACHER_PASSWORD", "123456"}, {"LC_ALL", locale}};
     command.countOutput = count;
+    command.mayFail = mayFail;
     return bench::run(command);
   }
 
@@ -237,7 +241,12 @@ int main(int argc, char** argv) {
     if (f.xlsxExported < 0) {
       std::printf(" %8s %8s\n", "-", "-");  // more records than a sheet holds
     } else {
-      std::printf(" %8.3f %8.3f\n", f.xlsxExported, f.xlsxImported);
+      std::printf(" %8.3f", f.xlsxExported);
+      if (f.xlsxImported < 0) {
+        std::printf(" %8s\n", "refused");
+      } else {
+        std::printf(" %8.3f\n", f.xlsxImported);
+      }
     }
     const Figures* tenth = nullptr;
     for (const Figures& earlier : done) {

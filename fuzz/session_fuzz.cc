@@ -14,6 +14,7 @@
 
 #include "console/console.h"
 #include "roster/roster_file.h"
+#include "roster/saved_form.h"
 #include "shell/login_screen.h"
 #include "shell/password_source.h"
 
@@ -51,5 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   qingwu::StudentList list;
   if (!roster.load(list).ok()) std::abort();
+  // The run's list, where it was kept rather than read again, holds what the
+  // file holds: the fast path against the plain one.
+  if (roster.load(roster.records()).ok() &&
+      qingwu::SavedForm::of(roster.records()) != qingwu::SavedForm::of(list)) {
+    std::abort();
+  }
   return 0;
 }

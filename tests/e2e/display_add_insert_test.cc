@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "e2e/screens.h"
 #include "e2e/session_case.h"
 #include "e2e/step_run.h"
@@ -157,6 +159,49 @@ TEST(Add, NewRecordIsNotInTheFileWhileThePositionPromptWaits) {
   run.type("1\n" + kLogout);
   EXPECT_EQ(run.finish(), 0);
   EXPECT_EQ(dir.roster(), kNew + kR1);
+}
+
+}  // namespace
+}  // namespace qingwu::test
+
+namespace qingwu::test {
+namespace {
+
+// Menu 1 lets the lock go while its table waits for Enter, and writes the
+// hand-made roster in the saved form after it, but only where the file is
+// still the one it showed: a roster that another program changed meanwhile
+// is left as that program left it.
+class ViewRewrite : public testing::Test {
+ protected:
+  // Shows the hand-made roster in menu 1 and, while the table waits, runs
+  // `meanwhile`; then leaves the table and logs out.
+  void viewWhile(const std::function<void()>& meanwhile) {
+    dir.writeRoster(kHandMade);
+    StepRun run(dir);
+    run.type(kLogin + "1\n");
+    ASSERT_TRUE(run.waitFor(numberedRow(1, kRow1)));
+    ASSERT_TRUE(run.waitUntilRead());
+    EXPECT_EQ(readFile(dir.path() + "/.Student.txt.lock"), "") << "no holder while it waits";
+    meanwhile();
+    run.type("\n");
+    ASSERT_TRUE(run.waitFor(menuScreen()));
+    run.type(kLogout);
+    EXPECT_EQ(run.finish(), 0);
+  }
+
+  const std::string kHandMade = "甲 1 男 101 20000101\n";
+  WorkDir dir;
+};
+
+TEST_F(ViewRewrite, UnchangedHandMadeRosterIsWrittenInTheSavedForm) {
+  viewWhile([] {});
+  EXPECT_EQ(dir.roster(), kR1);
+}
+
+TEST_F(ViewRewrite, RosterChangedMeanwhileIsLeftAsItIs) {
+  const std::string other = "乙 2 女 102 20000202\n";
+  viewWhile([&] { dir.writeRoster(other); });
+  EXPECT_EQ(dir.roster(), other);
 }
 
 }  // namespace

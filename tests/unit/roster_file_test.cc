@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "roster/roster_format.h"
+#include "roster/saved_form.h"
 #include "unit/as_user.h"
 
 namespace qingwu {
@@ -199,6 +200,83 @@ TEST_F(RosterFileTest, SameLengthChangeOnDiskAfterTheLoadIsNoticed) {
     ASSERT_TRUE(roster.save(lock, list).ok());
     EXPECT_EQ(read(), kRoster) << (settled ? "settled" : "in the same tick");
   }
+}
+
+// Waits until the coarse clock is past the file's change time, so that a
+// note of its content is trusted: a condition, not a guessed wait.
+void waitUntilSettled(const std::string& path) {
+  const struct timespec changed = statOf(path).st_ctim;
+  for (struct timespec now = KnownContent::clockNow();
+       now.tv_sec < changed.tv_sec || (now.tv_sec == changed.tv_sec && now.tv_nsec <= changed.tv_nsec);
+       now = KnownContent::clockNow()) {
+    ::usleep(1000);
+  }
+}
+
+// The run's list between commands: kept, not read again, while it and the
+// file are as they were at the last load or save; read again otherwise. A
+// list that is read again gets a new generation, one that is kept does not.
+TEST_F(RosterFileTest, ListIsKeptBetweenCommandsOnlyWhileItAndTheFileAreUnchanged) {
+  write(kRoster);
+  waitUntilSettled(path_);
+  RosterFile roster(path_);
+  StudentList& list = roster.records();
+  ASSERT_TRUE(roster.load(list).ok());
+  const uint64_t loaded = list.generation();
+  {
+    RosterLock lock;
+    ASSERT_TRUE(roster.lock(&lock, {}).ok());
+    ASSERT_TRUE(roster.load(lock, list).ok());
+    EXPECT_EQ(list.generation(), loaded) << "kept under the lock";
+  }
+  ASSERT_TRUE(roster.load(list).ok());
+  EXPECT_EQ(list.generation(), loaded) << "kept without it";
+
+  // Changed in memory and not saved: the file's records come back.
+  list.set(list.first(), Field::kDorm, 999);
+  ASSERT_TRUE(roster.load(list).ok());
+  EXPECT_NE(list.first()->dorm(), 999);
+  EXPECT_EQ(SavedForm::of(list), kRoster);
+
+  // Changed on disk, same length, modification time put back.
+  waitUntilSettled(path_);
+  ASSERT_TRUE(roster.load(list).ok());
+  const uint64_t again = list.generation();
+  const struct stat before = statOf(path_);
+  std::string changed = kRoster;
+  changed[0] = changed[0] == 'X' ? 'Y' : 'X';
+  {
+    std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+    file.write(changed.data(), 1);
+  }
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+  ASSERT_TRUE(roster.load(list).ok());
+  EXPECT_NE(list.generation(), again);
+  EXPECT_EQ(SavedForm::of(list), changed);
+}
+
+// A load in the same tick of the coarse clock as the file's last change
+// notes nothing: the next load reads the file again, as a change in that
+// tick could have kept the file's times.
+TEST_F(RosterFileTest, ListLoadedInTheTickOfTheLastChangeIsReadAgain) {
+  RosterFile roster(path_);
+  StudentList& list = roster.records();
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    write(kRoster);
+    const struct timespec clock = KnownContent::clockNow();
+    ASSERT_TRUE(roster.load(list).ok());
+    const struct timespec changed = statOf(path_).st_ctim;
+    if (changed.tv_sec < clock.tv_sec ||
+        (changed.tv_sec == clock.tv_sec && changed.tv_nsec < clock.tv_nsec)) {
+      continue;  // the tick moved on before the load: try again
+    }
+    const uint64_t loaded = list.generation();
+    ASSERT_TRUE(roster.load(list).ok());
+    EXPECT_NE(list.generation(), loaded);
+    return;
+  }
+  GTEST_SKIP() << "the clock never stayed in one tick for a write and a load";
 }
 
 TEST_F(RosterFileTest, HandMadeRosterIsRewrittenAndKeptAsTheUndoFile) {
