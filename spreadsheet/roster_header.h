@@ -33,6 +33,9 @@ struct Header {
 
 // Whether a cell holds anything but blanks (cell_charset.h's).
 inline bool holdsText(std::string_view cell, const CellCharset& charset) {
+  // Most cells start with what is plainly no blank: a letter or a digit.
+  const auto first = static_cast<unsigned char>(cell.empty() ? ' ' : cell.front());
+  if ((first >= '0' && first <= '9') || (first >= 'A' && first <= 'z')) return true;
   return !charset.withoutBlanks(cell).empty();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <optional>
 
 #include "charset/charset_converter.h"
@@ -31,6 +32,17 @@ std::optional<lxw_datetime> realDate(int32_t value) {
   const int year = value / 10000, month = value / 100 % 100, day = value % 100;
   if (!isRealDate(year, month, day)) return std::nullopt;
   return lxw_datetime{year, month, day, 0, 0, 0.0};
+}
+
+// The first day the 1900 date system shows as it is: before it lie day 0
+// (1900-01-00) and the 1900-02-29 that never was, and no day before 1900.
+constexpr int32_t kFirstSerialDate = 19000301;
+
+// A date the 1900 date system cannot show, as the text an import reads back.
+std::string dateText(const lxw_datetime& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
 }
 
 // Columns as wide as their widest text: a Chinese character (three bytes in
@@ -115,7 +127,11 @@ ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
       const int32_t value = record->number(info.field);
       std::optional<lxw_datetime> date;
       if (info.field == Field::kBirth) date = realDate(value);
-      if (date) {
+      if (date && value < kFirstSerialDate) {
+        taken = taken && worksheet_write_string(sheet, row, col, dateText(*date).c_str(), nullptr) ==
+                             LXW_NO_ERROR;
+        widths[column] = std::max(widths[column], 10.0);
+      } else if (date) {
         taken = taken && worksheet_write_datetime(sheet, row, col, &*date, dateFormat) == LXW_NO_ERROR;
         widths[column] = std::max(widths[column], 10.0);
       } else {

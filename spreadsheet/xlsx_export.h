@@ -1,8 +1,11 @@
 #pragma once
 // The roster as an .xlsx workbook for printing, written with libxlsxwriter:
 // one sheet 名册, the header row bold, frozen and with an auto-filter;
-// texts as string cells (never formulas), numbers as numbers, a birth date
-// that is a real date yyyymmdd as a date cell shown yyyy-mm-dd; column
+// texts as string cells as they are (never formulas, and with no ' in
+// front: a string cell is text by its type), numbers as numbers, a birth
+// date that is a real date yyyymmdd as a date cell shown yyyy-mm-dd, or,
+// before 1900-03-01, which the 1900 date system cannot show, as the text
+// yyyy-mm-dd; column
 // widths that fit the texts; A4, one page wide, the header row on every
 // page and page numbers in the footer.
 
