@@ -9,7 +9,7 @@
 #include "spreadsheet/number_text.h"
 #include "spreadsheet/serial_date.h"
 #include "spreadsheet/xml_events.h"
-#include "spreadsheet/zip_parts.h"
+#include "spreadsheet/package_parts.h"
 
 namespace qingwu {
 namespace {
@@ -248,7 +248,7 @@ class ContentXml : public XmlEvents {
 
 }  // namespace
 
-bool isOpenDocumentSpreadsheet(const ZipParts& parts) {
+bool isOpenDocumentSpreadsheet(const PackageParts& parts) {
   std::string content;
   if (parts.read("mimetype", &content)) {
     while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) content.pop_back();
@@ -259,7 +259,7 @@ bool isOpenDocumentSpreadsheet(const ZipParts& parts) {
          manifest.spreadsheet;
 }
 
-bool readOds(const ZipParts& parts, WorkbookSheets* sheets) {
+bool readOds(const PackageParts& parts, WorkbookSheets* sheets) {
   sheets->clear();
   OdsStyles styles;
   std::string xml;

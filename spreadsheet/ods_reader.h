@@ -8,13 +8,13 @@
 
 namespace qingwu {
 
-class ZipParts;
+class PackageParts;
 
 // Whether the package is an OpenDocument spreadsheet: its mimetype part,
 // wherever it stands in the zip file, or its manifest names the media type.
-bool isOpenDocumentSpreadsheet(const ZipParts& parts);
+bool isOpenDocumentSpreadsheet(const PackageParts& parts);
 
 // Every sheet (table) of content.xml, in order. False when it cannot be read.
-bool readOds(const ZipParts& parts, WorkbookSheets* sheets);
+bool readOds(const PackageParts& parts, WorkbookSheets* sheets);
 
 }  // namespace qingwu

@@ -10,7 +10,7 @@
 #include "spreadsheet/package_relationships.h"
 #include "spreadsheet/serial_date.h"
 #include "spreadsheet/xml_events.h"
-#include "spreadsheet/zip_parts.h"
+#include "spreadsheet/package_parts.h"
 
 namespace qingwu {
 namespace {
@@ -63,7 +63,7 @@ void appendXmlText(std::string_view characters, std::string* out) {
   }
 }
 
-bool readPartXml(const ZipParts& parts, const std::string& part, XmlEvents& events) {
+bool readPartXml(const PackageParts& parts, const std::string& part, XmlEvents& events) {
   std::string xml;
   return parts.read(part, &xml) && parseXml(xml, events);
 }
@@ -411,7 +411,7 @@ bool parseCellReference(std::string_view reference, uint32_t* row, uint32_t* col
   return true;
 }
 
-bool readXlsx(const ZipParts& parts, WorkbookSheets* sheets) {
+bool readXlsx(const PackageParts& parts, WorkbookSheets* sheets) {
   sheets->clear();
   std::string xml;
   std::string workbookPart = "xl/workbook.xml";

@@ -8,11 +8,11 @@
 
 namespace qingwu {
 
-class ZipParts;
+class PackageParts;
 
 // Every sheet the package's workbook names, in its order. False when the
 // package holds no workbook that can be read.
-bool readXlsx(const ZipParts& parts, WorkbookSheets* sheets);
+bool readXlsx(const PackageParts& parts, WorkbookSheets* sheets);
 
 // Text as .xlsx keeps it: _xHHHH_ stands for the UTF-16 unit HHHH
 // (_x000D_ a carriage return, _x005F_ an underscore).

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "spreadsheet/package_parts.h"
+
 namespace orcus {
 class zip_archive;
 class zip_archive_stream_blob;
@@ -15,7 +17,7 @@ class zip_archive_stream_blob;
 
 namespace qingwu {
 
-class ZipParts {
+class ZipParts : public PackageParts {
  public:
   // REQUIRES: `bytes` outlive this. opened() tells whether they are a zip
   // file whose directory could be read.
@@ -33,7 +35,7 @@ class ZipParts {
 
   // The inflated content of the part named `name` (found as find() does).
   // False when there is no such part or it cannot be inflated.
-  bool read(std::string_view name, std::string* content) const;
+  bool read(std::string_view name, std::string* content) const override;
 
  private:
   std::unique_ptr<orcus::zip_archive_stream_blob> stream_;
