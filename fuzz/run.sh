@@ -10,7 +10,8 @@ cmake --build --preset fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in roster_parser_fuzz:roster session_fuzz:session charset_fuzz:charset import_fuzz:import; do
+for target in roster_parser_fuzz:roster session_fuzz:session charset_fuzz:charset import_fuzz:import \
+    workbook_fuzz:workbook workbook_parts_fuzz:workbook_parts; do
   name=${target%%:*}
   corpus="$work/${target##*:}"
   cp -r "fuzz/corpus/${target##*:}" "$corpus"

@@ -7,15 +7,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
+#include <vector>
 
+#include "spreadsheet/cell_table.h"
 #include "spreadsheet/spreadsheet_input.h"
 #include "spreadsheet/workbook_cells.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (qingwu::spreadsheetKindOf(bytes) == qingwu::SpreadsheetKind::kText) return 0;
-  qingwu::WorkbookSheets sheets;
-  qingwu::readWorkbookSheets(bytes, &sheets);
+  // Every sheet, as the import gets them: the rows in order, inside the
+  // largest sheet.
+  std::vector<qingwu::CellTable> tables;
+  if (!qingwu::readWorkbookTables(bytes, &tables)) return 0;
+  if (tables.empty()) std::abort();
+  for (const qingwu::CellTable& table : tables) {
+    for (size_t row = 0; row < table.rowCount(); ++row) {
+      if (table.rowNumber(row) > qingwu::kSheetRows || table.cellCount(row) > qingwu::kSheetColumns ||
+          (row > 0 && table.rowNumber(row) <= table.rowNumber(row - 1))) {
+        std::abort();
+      }
+    }
+  }
   return 0;
 }
