@@ -55,6 +55,8 @@ bool ZipParts::read(std::string_view name, std::string* content) const {
   try {
     std::vector<unsigned char> inflated;
     if (!archive_->read_file_entry(entry, inflated)) return false;
+    // liborcus ends what it inflates with a NUL of its own.
+    if (!inflated.empty() && inflated.back() == 0) inflated.pop_back();
     content->assign(inflated.begin(), inflated.end());
     return true;
   } catch (const std::exception&) {
