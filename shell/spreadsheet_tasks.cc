@@ -151,9 +151,17 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
       return 1;
   }
   writeNotices(streams.err(), imported);
-  // A file with bad rows is said before the roster is touched at all.
+  RosterFile roster(kRosterFileName);
+  // A file with bad rows is refused whatever the roster holds: the roster
+  // is only looked at, without the lock, for the rows already in it, so
+  // that one pass says every row that stands in the way.
   if (imported.badRowCount > 0) {
-    reportBadRows(streams.err(), imported.badRows, imported.badRowCount);
+    // A roster that cannot be read leaves the file's own rows to say.
+    StudentList present;
+    const StudentList none;
+    const bool loaded = !replace && !roster.missing() && roster.load(present).ok();
+    const MergeReport report = mergeReport(loaded ? present : none, imported, replace);
+    reportBadRows(streams.err(), report.refusedRows, report.refusedCount);
     return 1;
   }
   if (replace && imported.recordCount() == 0) {
@@ -161,7 +169,6 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
     return 1;
   }
 
-  RosterFile roster(kRosterFileName);
   RosterLock lock;
   StudentList list;
   RosterStatus status;
@@ -177,6 +184,10 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
     if (!replace && !(status = roster.load(lock, list)).ok()) return fail(streams, status);
   }
   const MergeReport report = mergeReport(list, imported, replace);
+  if (report.allAlreadyThere) {
+    streams.err() << "文件中的" << imported.recordCount() << "条记录都已在名册中，名册没有改动\n";
+    return 1;
+  }
   if (!report.canWrite()) {
     reportBadRows(streams.err(), report.refusedRows, report.refusedCount);
     return 1;

@@ -81,6 +81,8 @@ MergeReport mergeReport(const StudentList& roster, const ImportedRecords& import
     }
   }
   report.newRecords = imported.recordCount() - report.alreadyThere;
+  report.allAlreadyThere = !replace && imported.badRowCount == 0 && imported.recordCount() > 0 &&
+                           report.alreadyThere == imported.recordCount();
   if (report.canWrite()) report.repeats = repeatedNumbers(imported.sources);
   return report;
 }

@@ -5,8 +5,8 @@
 // row of the file has too.
 //
 // Without `replace` a record already in the roster is a bad row, with the
-// file's own bad rows in one list by row: importing the same list twice
-// changes nothing. Two rows with one number are both imported, and said.
+// file's own bad rows in one list by row, so that one pass says everything
+// that stands in the way: importing the same list twice changes nothing. Two rows with one number are both imported, and said.
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +29,10 @@ struct MergeReport {
   std::vector<BadRow> refusedRows;
   uint64_t refusedCount = 0;
   uint64_t alreadyThere = 0;
+  // Without `replace`: the file has no bad row and every one of its records
+  // is in the roster already (the same list imported again), which is said
+  // in one line instead of row by row.
+  bool allAlreadyThere = false;
   std::vector<RepeatedNumber> repeats;  // in the order of the later rows
 
   // Whether the records may be written.

@@ -331,10 +331,11 @@ TEST_F(Import, DryRunChecksAndWritesNothing) {
   EXPECT_FALSE(fs::exists(dir.rosterPath() + "~"));
   EXPECT_FALSE(fs::exists(dir.path() + "/.Student.txt.lock"));
   RunResult refused = import(utf8("张三,12,男,3,-5\r\n钱七,x,女,1,1\r\n"), {"--dry-run"});
-  EXPECT_EQ(refused.err, "第2行：学号「x」不是整数\n");
+  EXPECT_EQ(refused.err, "第1行：姓名和学号已在名册中\n第2行：学号「x」不是整数\n");
   EXPECT_EQ(refused.status, 1);
   RunResult twice = import(utf8("张三,12,男,3,-5\r\n"), {"--dry-run"});
-  EXPECT_EQ(twice.err, "第1行：姓名和学号已在名册中\n");
+  EXPECT_EQ(twice.err, "文件中的1条记录都已在名册中，名册没有改动\n");
+  EXPECT_EQ(twice.status, 1);
   expectUntouched(dir, kZhang, before);
 }
 
@@ -610,6 +611,51 @@ TEST_F(Import, ReasonsShowTheCellAndWhatIsWrongWithIt) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.status, 1);
   expectUntouched(dir, kZhang, before);
+}
+
+// Everything that stands in the way is said in one pass: the file's own
+// bad rows and the rows already in the roster, in the order of the rows,
+// the first twenty of them listed.
+TEST_F(Import, BadRowsAndRowsAlreadyThereAreSaidInOnePass) {
+  dir.writeRoster(kZhang + kLi);
+  const struct stat before = statOf(dir.rosterPath());
+  std::string file = utf8("姓名,学号,性别,宿舍号,出生日期\r\n李四,7,女,2,20000101\r\n"
+                          "王五,x,男,1,1\r\n张三,12,男,3,-5\r\n");
+  for (int i = 0; i < 20; ++i) file += utf8("赵六,,男,1,1\r\n");
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, std::vector<std::string>{"--dry-run"}}) {
+    RunResult result = import(file, extra);
+    std::string expected = "第2行：姓名和学号已在名册中\n第3行：学号「x」不是整数\n"
+                           "第4行：姓名和学号已在名册中\n";
+    for (int row = 5; row <= 21; ++row) expected += "第" + std::to_string(row) + "行：学号为空\n";
+    EXPECT_EQ(result.err, expected + "另有3行有误\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 1);
+    expectUntouched(dir, kZhang + kLi, before);
+  }
+  EXPECT_FALSE(fs::exists(dir.rosterPath() + "~"));
+}
+
+// The same class list imported a second time: one line, not a line for
+// each of its forty rows.
+TEST_F(Import, AWholeFileAlreadyInTheRosterIsOneLine) {
+  std::string file = utf8("姓名,学号,性别,宿舍号,出生日期\r\n");
+  for (int i = 1; i <= 40; ++i) file += utf8("学生") + std::to_string(i) + "," + std::to_string(i) + utf8(",男,1,20050101\r\n");
+  RunResult first = import(file);
+  ASSERT_EQ(first.out, "已导入40条记录\n");
+  const std::string roster = *dir.roster();
+  const struct stat before = statOf(dir.rosterPath());
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, std::vector<std::string>{"--dry-run"}}) {
+    RunResult again = import(file, extra);
+    EXPECT_EQ(again.err, "文件中的40条记录都已在名册中，名册没有改动\n");
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(again.status, 1);
+    expectUntouched(dir, roster, before);
+  }
+  RunResult replaced = import(file, {"--replace"});
+  EXPECT_EQ(replaced.out, "已导入40条记录\n") << "in the place of the roster it is no repeat";
+  EXPECT_EQ(dir.roster(), roster);
 }
 
 TEST_F(Import, AtMostTwentyBadRowsAreListed) {

@@ -198,6 +198,35 @@ TEST(MergeReport, RecordsAlreadyThereAreRefusedWithTheFilesOrderOfRows) {
   EXPECT_EQ(replaced.newRecords, 2u);
 }
 
+// The same list imported twice is said as a whole; a list only partly in
+// the roster, or with a bad row of its own, row by row, in one list by row.
+TEST(MergeReport, AWholeFileAlreadyThereIsToldApart) {
+  StudentList roster;
+  Student* tail = roster.linkAfter(roster.head(), Student("张三", 12, "男", 3, -5));
+  roster.linkAfter(tail, Student("李四", 7, "女", 2, 20000101));
+  ImportedRecords whole;
+  importText("张三,12,男,3,-5\n李四,7,女,2,20000101\n", &whole);
+  const MergeReport again = mergeReport(roster, whole, false);
+  EXPECT_TRUE(again.allAlreadyThere);
+  EXPECT_FALSE(again.canWrite());
+  EXPECT_FALSE(mergeReport(roster, whole, true).allAlreadyThere);
+
+  ImportedRecords part;
+  importText("张三,12,男,3,-5\n王五,8,男,1,1\n", &part);
+  EXPECT_FALSE(mergeReport(roster, part, false).allAlreadyThere);
+
+  ImportedRecords withABadRow;
+  ASSERT_TRUE(importRecords(std::string_view("张三,12,男,3,-5\n王五,x,男,1,1\n李四,7,女,2,20000101\n"),
+                            &withABadRow));
+  const MergeReport mixed = mergeReport(roster, withABadRow, false);
+  EXPECT_FALSE(mixed.allAlreadyThere);
+  std::vector<std::pair<uint64_t, std::string>> rows;
+  for (const BadRow& row : mixed.refusedRows) rows.emplace_back(row.row, row.reason);
+  EXPECT_EQ(rows, (std::vector<std::pair<uint64_t, std::string>>{
+                      {1, "姓名和学号已在名册中"}, {2, "学号「x」不是整数"}, {3, "姓名和学号已在名册中"}}));
+  EXPECT_EQ(mixed.refusedCount, 3u);
+}
+
 TEST(MergeReport, RepeatedNumbersAreSaidInTheOrderOfTheLaterRows) {
   StudentList roster;
   ImportedRecords imported;
