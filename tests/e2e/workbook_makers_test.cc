@@ -163,6 +163,31 @@ class WorkbookMakers : public testing::Test {
     if (!made && made.failed) FAIL() << made.reason;
     if (!made) GTEST_SKIP() << made.reason;
     EXPECT_EQ(dumpOfFile(made.path), expected) << made.path;
+    expectImportRefused(made, expected);
+  }
+
+  // The whole import of the list: the sheet 名单 is read (the notes sheet
+  // has no header, the sheet of choices is hidden or has none), hidden rows
+  // and columns are left out and named, the footer too, and the name with
+  // a line break refuses the file with that reason: status 1, the roster
+  // as it was. No maker's list comes in with status 0 as another roster.
+  void expectImportRefused(const Made& made, const std::string& expected) {
+    WorkDir other;
+    const std::string name = "list" + std::filesystem::path(made.path).extension().string();
+    std::filesystem::copy_file(made.path, other.path() + "/" + name);
+    other.writeRoster("");
+    RunOptions options;
+    options.password = std::nullopt;
+    options.args = {"--import", name};
+    const RunResult imported = runProgram(other, "", options);
+    std::string err = "读取工作表「名单」\n";
+    if (expected.find("\n5 hidden:") != std::string::npos) err += "第5行是隐藏的，没有导入\n";
+    if (expected.find("hidden columns: 5\n") != std::string::npos) err += "第F列是隐藏的，没有导入\n";
+    err += "第7行起是表尾，没有导入\n第6行：姓名「张\\n三」含有换行\n";
+    EXPECT_EQ(imported.err, err) << made.path;
+    EXPECT_EQ(imported.status, 1) << made.path;
+    EXPECT_EQ(imported.out, "") << made.path;
+    EXPECT_TRUE(other.roster() == "") << made.path;
   }
 
   WorkDir dir;
