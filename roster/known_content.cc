@@ -16,15 +16,27 @@ struct timespec KnownContent::clockNow() {
 }
 
 void KnownContent::note(const StudentList& list, const FileStamp& stamp,
-                        const struct timespec& clockBefore) {
-  known_ = earlier(stamp.changed, clockBefore);
+                        const struct timespec& clockBefore, std::optional<uint64_t> digest) {
+  trusted_ = earlier(stamp.changed, clockBefore);
+  known_ = trusted_ || digest.has_value();
   serial_ = list.serial();
   generation_ = list.generation();
   stamp_ = stamp;
+  digest_ = digest;
+}
+
+bool KnownContent::matches(const StudentList& list, const FileStamp& now) const {
+  return known_ && serial_ == list.serial() && generation_ == list.generation() && stamp_ == now;
 }
 
 bool KnownContent::stillHolds(const StudentList& list, const FileStamp& now) const {
-  return known_ && serial_ == list.serial() && generation_ == list.generation() && stamp_ == now;
+  return trusted_ && matches(list, now);
+}
+
+std::optional<uint64_t> KnownContent::digestToConfirm(const StudentList& list,
+                                                      const FileStamp& now) const {
+  if (trusted_ || !matches(list, now)) return std::nullopt;
+  return digest_;
 }
 
 }  // namespace qingwu

@@ -1,16 +1,20 @@
 #pragma once
-// The one way a save learns, without reading the file, that the roster file
-// holds exactly the saved form of the list already, so that nothing is
-// written: the list has not changed since it was loaded from a file in the
-// saved form, or saved to one, and the file's stamp is as it was then.
+// The one way a load or a save learns, without reading the records, that the
+// roster file holds exactly the saved form of the list: the list has not
+// changed since it was loaded from a file in the saved form, or saved to
+// one, and the file's stamp is as it was then. A load then keeps the list
+// instead of reading it again, and a save writes nothing.
 //
 // A stamp is trusted only when the file last changed before the clock was
 // read (as git treats a racily clean index): a change in the same tick of
-// the coarse clock as the noted one could keep the change time, so such a
-// note says nothing, and the save compares the bytes instead.
+// the coarse clock as the noted one could keep the change time. Such a note
+// is racily clean. Where it kept the digest of the bytes (content_digest.h),
+// the file's bytes confirm it, as git compares a racily clean file's
+// content; else the records are read, or the bytes compared, again.
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 
 #include "files/file_identity.h"
 #include "roster/student_list.h"
@@ -24,18 +28,26 @@ class KnownContent {
   static struct timespec clockNow();
 
   // The file, as `stamp` found it after `clockBefore`, holds the saved form
-  // of `list` as the list is now.
-  void note(const StudentList& list, const FileStamp& stamp, const struct timespec& clockBefore);
+  // of `list` as the list is now; `digest` is that form's, where known.
+  void note(const StudentList& list, const FileStamp& stamp, const struct timespec& clockBefore,
+            std::optional<uint64_t> digest = std::nullopt);
   void forget() { known_ = false; }
 
   // Whether the file, as `now` finds it, still holds the saved form of `list`.
   bool stillHolds(const StudentList& list, const FileStamp& now) const;
+  // Where the note is racily clean: the digest that the file's bytes must
+  // have for it to hold the saved form of `list` still; else nothing.
+  std::optional<uint64_t> digestToConfirm(const StudentList& list, const FileStamp& now) const;
 
  private:
+  bool matches(const StudentList& list, const FileStamp& now) const;
+
   bool known_ = false;
+  bool trusted_ = false;
   uint64_t serial_ = 0;
   uint64_t generation_ = 0;
   FileStamp stamp_;
+  std::optional<uint64_t> digest_;
 };
 
 }  // namespace qingwu

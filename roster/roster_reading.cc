@@ -11,6 +11,7 @@
 
 #include "files/file_io.h"
 #include "files/record_lock.h"
+#include "roster/content_digest.h"
 #include "roster/roster_file.h"
 #include "roster/roster_file_parts.h"
 #include "roster/roster_format.h"
@@ -24,8 +25,8 @@ constexpr size_t kReadBlock = 1 << 18;
 constexpr auto kMostReaderWait = std::chrono::seconds(2);
 
 // Reads the roster open as `fd` into `list`; `savedForm` tells whether the
-// file was exactly the form a save writes.
-RosterStatus readRoster(int fd, StudentList& list, bool* savedForm) {
+// file was exactly the form a save writes, `digest` takes in its bytes.
+RosterStatus readRoster(int fd, StudentList& list, bool* savedForm, ContentDigest* digest) {
   try {
     RosterParser parser(list);
     std::string block(kReadBlock, '\0');
@@ -34,7 +35,9 @@ RosterStatus readRoster(int fd, StudentList& list, bool* savedForm) {
       if (got < 0) return RosterStatus::fromErrno(errno);
       if (got == 0) break;
       offset += got;
-      if (!parser.feed(std::string_view(block.data(), static_cast<size_t>(got)))) break;
+      const std::string_view bytes(block.data(), static_cast<size_t>(got));
+      digest->add(bytes);
+      if (!parser.feed(bytes)) break;
     }
     parser.finish();
     *savedForm = parser.canonical();
@@ -87,9 +90,17 @@ RosterStatus RosterFile::readUnlessKnown(int fd, const FileStamp& stamp,
   LoadedFrom found{stamp, true};
   RosterStatus status;
   if (!known_.stillHolds(list, stamp)) {
-    list.clear();
-    status = readRoster(fd, list, &found.savedForm);
-    if (status.ok() && found.savedForm) known_.note(list, stamp, clock);
+    // A racily clean note that the file's bytes confirm holds as well.
+    const std::optional<uint64_t> wanted = known_.digestToConfirm(list, stamp);
+    uint64_t digest = 0;
+    if (wanted && digestOfFile(fd, &digest) && digest == *wanted) {
+      known_.note(list, stamp, clock, digest);
+    } else {
+      list.clear();
+      ContentDigest content;
+      status = readRoster(fd, list, &found.savedForm, &content);
+      if (status.ok() && found.savedForm) known_.note(list, stamp, clock, content.value());
+    }
   }
   if (from != nullptr) *from = found;
   return status;

@@ -11,6 +11,7 @@
 
 #include "files/file_io.h"
 #include "files/replacement_file.h"
+#include "roster/content_digest.h"
 #include "roster/in_place_rewrite.h"
 #include "roster/roster_file.h"
 #include "roster/roster_file_parts.h"
@@ -28,6 +29,7 @@ class FormAgainstFile {
   FormAgainstFile(const StudentList& list, int fd) : form_(list) {
     std::string old;
     for (block_ = form_.next(); !block_.empty(); block_ = form_.next()) {
+      digest_.add(block_);
       old.resize(block_.size());
       const ssize_t got = readAt(fd, old.data(), old.size(), static_cast<off_t>(same_));
       if (got != static_cast<ssize_t>(old.size()) ||
@@ -44,12 +46,21 @@ class FormAgainstFile {
   }
   // The bytes of the file that are the saved form's already.
   uint64_t same() const { return same_; }
-  // The first block that differs; then next() gives the blocks after it.
+  // The first block that differs (in the digest already); then next() gives
+  // the blocks after it, adding them to the digest.
   std::string_view differing() const { return block_; }
+  std::string_view next() {
+    const std::string_view block = form_.next();
+    digest_.add(block);
+    return block;
+  }
   SavedForm& rest() { return form_; }
+  // The digest of the form's bytes so far: of all of it, once next() is done.
+  uint64_t digest() const { return digest_.value(); }
 
  private:
   SavedForm form_;
+  ContentDigest digest_;
   uint64_t same_ = 0;
   std::string_view block_;
 };
@@ -72,6 +83,10 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
   struct stat old;
   if (::fstat(lock.fd(), &old) != 0) return RosterStatus::fromErrno(errno);
   if (known_.stillHolds(list, FileStamp::of(old))) return {};
+  // A racily clean note that the file's bytes confirm (known_content.h).
+  const std::optional<uint64_t> wanted = known_.digestToConfirm(list, FileStamp::of(old));
+  uint64_t digest = 0;
+  if (wanted && digestOfFile(lock.fd(), &digest) && digest == *wanted) return {};
   FormAgainstFile form(list, lock.fd());
   SaveFacts facts;
   facts.holdsSavedForm = form.heldBy(old.st_size);
@@ -114,7 +129,7 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
       std::string_view block = form.differing();
       bool written = replacement.copyFrom(lock.fd(), static_cast<off_t>(form.same())) &&
                      replacement.write(block);
-      while (written && !(block = form.rest().next()).empty()) written = replacement.write(block);
+      while (written && !(block = form.next()).empty()) written = replacement.write(block);
       if (!written || !replacement.sync()) {
         return RosterStatus::fromErrno(errno, RosterStatus::kWriteFailed);
       }
@@ -127,7 +142,7 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
           return RosterStatus::fromErrno(errno, RosterStatus::kWriteFailed);
         }
         lock.replaceRoster(replacement.release(), FileIdentity::of(fresh));
-        known_.note(list, FileStamp::of(fresh), clock);
+        known_.note(list, FileStamp::of(fresh), clock, form.digest());
         return {};
       }
       if (!refusedByTheDirectory(errno)) {

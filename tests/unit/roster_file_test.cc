@@ -257,26 +257,44 @@ TEST_F(RosterFileTest, ListIsKeptBetweenCommandsOnlyWhileItAndTheFileAreUnchange
 }
 
 // A load in the same tick of the coarse clock as the file's last change
-// notes nothing: the next load reads the file again, as a change in that
-// tick could have kept the file's times.
-TEST_F(RosterFileTest, ListLoadedInTheTickOfTheLastChangeIsReadAgain) {
-  RosterFile roster(path_);
-  StudentList& list = roster.records();
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    write(kRoster);
-    const struct timespec clock = KnownContent::clockNow();
-    ASSERT_TRUE(roster.load(list).ok());
-    const struct timespec changed = statOf(path_).st_ctim;
-    if (changed.tv_sec < clock.tv_sec ||
-        (changed.tv_sec == clock.tv_sec && changed.tv_nsec < clock.tv_nsec)) {
-      continue;  // the tick moved on before the load: try again
+// cannot trust the file's times (a change in that tick could keep them):
+// the next load keeps the list only where the file's bytes are still what
+// was read, and reads the records again after a change that kept the
+// file's length and modification time.
+TEST_F(RosterFileTest, ListLoadedInTheTickOfTheLastChangeIsConfirmedByTheBytes) {
+  for (const bool change : {false, true}) {
+    RosterFile roster(path_);
+    StudentList& list = roster.records();
+    bool racy = false;
+    for (int attempt = 0; attempt < 1000 && !racy; ++attempt) {
+      write(kRoster);
+      const struct timespec clock = KnownContent::clockNow();
+      ASSERT_TRUE(roster.load(list).ok());
+      const struct timespec changed = statOf(path_).st_ctim;
+      racy = !(changed.tv_sec < clock.tv_sec ||
+               (changed.tv_sec == clock.tv_sec && changed.tv_nsec < clock.tv_nsec));
     }
+    if (!racy) GTEST_SKIP() << "the clock never stayed in one tick for a write and a load";
     const uint64_t loaded = list.generation();
+    std::string now = kRoster;
+    if (change) {
+      const struct stat before = statOf(path_);
+      now[0] = now[0] == 'X' ? 'Y' : 'X';
+      {
+        std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+        file.write(now.data(), 1);
+      }
+      const struct timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+    }
     ASSERT_TRUE(roster.load(list).ok());
-    EXPECT_NE(list.generation(), loaded);
-    return;
+    if (change) {
+      EXPECT_NE(list.generation(), loaded) << "read again";
+    } else {
+      EXPECT_EQ(list.generation(), loaded) << "kept: the bytes confirm it";
+    }
+    EXPECT_EQ(SavedForm::of(list), now);
   }
-  GTEST_SKIP() << "the clock never stayed in one tick for a write and a load";
 }
 
 TEST_F(RosterFileTest, HandMadeRosterIsRewrittenAndKeptAsTheUndoFile) {
