@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -52,9 +54,39 @@ int nextKey(FILE*) {
   }
 }
 
+// While libedit edits, it gives the terminal its own special keys, even
+// those the kiosk turned off (it starts from its defaults: Ctrl-C, Ctrl-Z
+// and the others raise signals again). In the kiosk those signals are
+// ignored for the line, and libedit is kept from catching them itself.
+class KeySignalsIgnored {
+ public:
+  explicit KeySignalsIgnored(bool wanted) : active_(wanted) {
+    if (!active_) return;
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (size_t at = 0; at < kSignals.size(); ++at) ::sigaction(kSignals[at], &ignore, &saved_[at]);
+  }
+  ~KeySignalsIgnored() {
+    if (!active_) return;
+    for (size_t at = 0; at < kSignals.size(); ++at) ::sigaction(kSignals[at], &saved_[at], nullptr);
+  }
+  KeySignalsIgnored(const KeySignalsIgnored&) = delete;
+  KeySignalsIgnored& operator=(const KeySignalsIgnored&) = delete;
+
+ private:
+  static constexpr std::array<int, 3> kSignals = {SIGINT, SIGQUIT, SIGTSTP};
+  bool active_;
+  std::array<struct sigaction, 3> saved_ = {};
+};
+
 }  // namespace
 
-EditedLine readEditedLine(int inputFd, const std::string& prompt, int idleMilliseconds) {
+EditedLine readEditedLine(int inputFd, const std::string& prompt, int idleMilliseconds,
+                          bool keysCannotEnd) {
+  KeySignalsIgnored ignored(keysCannotEnd);
+  // Elsewhere libedit catches them, puts the terminal back and raises them.
+  rl_catch_signals = keysCannotEnd ? 0 : 1;
   editedFd = inputFd;
   idleLimit = idleMilliseconds;
   idled = false;

@@ -16,8 +16,10 @@ struct EditedLine {
 
 // Shows `prompt` and reads one line from the terminal at `inputFd`, whose
 // output is standard output. With `idleMilliseconds` of 0 or more, a pause
-// of the keys that long ends the line as idled out.
+// of the keys that long ends the line as idled out. With `keysCannotEnd`
+// (the kiosk), no key raises a signal while the line is edited either.
 // REQUIRES: `inputFd` and standard output are the terminal.
-EditedLine readEditedLine(int inputFd, const std::string& prompt, int idleMilliseconds);
+EditedLine readEditedLine(int inputFd, const std::string& prompt, int idleMilliseconds,
+                          bool keysCannotEnd);
 
 }  // namespace qingwu

@@ -84,6 +84,7 @@ void TerminalStreams::dropTypedKeys() {
 }
 
 TerminalMode TerminalStreams::keysCannotEndTheProgram() {
+  keysCannotEnd_ = true;
   return TerminalMode(inputFd_, TerminalMode::Change::kKiosk);
 }
 
@@ -128,7 +129,8 @@ std::optional<std::string> TerminalStreams::readEditedLine(std::string_view prom
   }
   out_.flush();
   in_.sync();
-  const EditedLine line = qingwu::readEditedLine(inputFd_, fromGbk(prompt), inBuf_.idleLimit());
+  const EditedLine line =
+      qingwu::readEditedLine(inputFd_, fromGbk(prompt), inBuf_.idleLimit(), keysCannotEnd_);
   if (line.idledOut) {
     inBuf_.markIdledOut();
     in_.setstate(std::ios::eofbit | std::ios::failbit);

@@ -90,6 +90,7 @@ class TerminalStreams {
  private:
   int inputFd_;
   int outputFd_;
+  bool keysCannotEnd_ = false;  // the kiosk's keyboard, for the whole run
   std::chrono::steady_clock::time_point lastWatchedInput_;
   bool inputIsTerminal_;
   bool outputIsTerminal_;

@@ -1,7 +1,11 @@
 // Guided mode at a real terminal (tmux, 80 x 32), in UTF-8 and in GBK: the
 // hints at the pauses, the paged table, the first-run hints.
 
+#include <signal.h>
+
+#include <chrono>
 #include <clocale>
+#include <thread>
 #include <cwchar>
 
 #include "terminal/guided_terminal.h"
@@ -183,6 +187,27 @@ TEST_P(GuidedTerminal, NineExportsAfterAskingItsKindAndWhetherToWrite) {
   const std::string csv = readFile(name);
   EXPECT_EQ(csv.rfind("\xEF\xBB\xBF姓名,学号", 0), 0u) << csv;
   EXPECT_NE(csv.find("欧阳明日,3003,女,12,20041231"), std::string::npos) << csv;
+}
+
+TEST_P(GuidedTerminal, CombinesWithTheKiosksProtections) {
+  startGuided("QINGWU_TEACHER_PASSWORD=123456", "--kiosk --idle 3");
+  loginAsTeacher();
+  answer("8", "（按 Tab 补全，直接按 Enter 返回）：");
+  // At the line editor too, no key ends or stops the program.
+  for (const char* key : {"C-c", "C-\\", "C-z"}) tmux_->press(key);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(::kill(programPid(), 0), 0);
+  EXPECT_EQ(tmux_->screen().find("status="), std::string::npos) << tmux_->screen();
+  // Ctrl-D at the empty name goes back to the menu, not out of the program.
+  tmux_->press("C-d");
+  ASSERT_TRUE(tmux_->waitFor("0.退出登陆")) << tmux_->screen();
+  EXPECT_EQ(::kill(programPid(), 0), 0);
+  // A teacher who walks away from the file name is logged out.
+  answer("8", "（按 Tab 补全，直接按 Enter 返回）：");
+  ASSERT_TRUE(tmux_->waitFor("长时间没有操作，已退出登录")) << tmux_->screen();
+  answer("0", "请输入教师密码：");
+  answer("123456", "status=0");
+  EXPECT_EQ(readFile(dir_.rosterPath()), kRoster);
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, GuidedTerminal,
