@@ -2,12 +2,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/answers.h"
 #include "commands/edit_student.h"
 #include "commands/guidance.h"
 #include "commands/record_io.h"
 #include "commands/table_lines.h"
+#include "commands/table_pager.h"
 
 namespace qingwu {
 namespace {
@@ -46,12 +48,45 @@ struct Looked {
   std::string key;
 };
 
+void sayNothingHolds(std::ostream& out, const Looked& looked) {
+  out << "没有" << looked.field << "含「" << looked.key << "」的学生\n";
+}
+
+// Guided viewing: the matches by their rows, in pages when they are more
+// than the screen holds.
+template <typename Matcher>
+void listViewedMatches(Session& session, const Matcher& matches, const Looked& looked) {
+  std::vector<NumberedRecord> found;
+  int row = 0;
+  for (const Student* record = session.list().first(); record != nullptr;
+       record = record->next()) {
+    ++row;
+    if (matches(*record)) found.push_back({row, record});
+  }
+  std::ostream& out = session.out();
+  if (needsPages(session.guidance(), found.size())) {
+    showSearchPages(session.console(), found, session.guidance());
+  } else {
+    writeSearchHeader(out);
+    for (const NumberedRecord& match : found) {
+      writeRowPrefix(out, match.number);
+      out << *match.record;
+    }
+  }
+  out << kSeparatorLine;
+  if (found.empty()) sayNothingHolds(out, looked);
+}
+
 // Lists the matches numbered from 0; guided, by their rows in the roster.
 template <typename Matcher>
 void listMatches(Session& session, SearchMode mode, const Matcher& matches,
                  const Looked& looked) {
   std::ostream& out = session.out();
   const bool guided = session.guidance().on;
+  if (guided && mode == SearchMode::kView) {
+    listViewedMatches(session, matches, looked);
+    return;
+  }
   writeSearchHeader(out);
   int matchCount = 0;
   int row = 0;
@@ -72,7 +107,7 @@ void listMatches(Session& session, SearchMode mode, const Matcher& matches,
   out << kSeparatorLine;
   if (matchCount != 0) return;
   if (guided) {
-    out << "没有" << looked.field << "含「" << looked.key << "」的学生\n";
+    sayNothingHolds(out, looked);
   } else {
     out << "用点心叭，没有需要的数据\n";
   }

@@ -138,6 +138,26 @@ TEST_P(GuidedTerminal, AnswersAreCheckedWhereTheyAreTyped) {
   EXPECT_EQ(readFile(dir_.rosterPath()), kRoster + gbk("王五\t5005\t女\t4\t20081103\n\n"));
 }
 
+TEST_P(GuidedTerminal, ManyMatchesComeInPagesUnderTheSearchHeader) {
+  dir_.writeRoster(numberedRoster(41));
+  startGuided();
+  loginAsTeacher();
+  answer("3", "0.返回");
+  answer("1", "请输入要查找的姓名：");
+  answer("学生", "第1/2页：Enter 下一页，b 上一页，q 结束");
+  std::vector<std::string> page = rows();
+  ASSERT_EQ(page.size(), 32u) << tmux_->screen();
+  EXPECT_EQ(page[0].rfind("·序号· ·姓名· ·学号·      ·性别·", 0), 0u) << page[0];
+  EXPECT_EQ(page[30].rfind("   30     学生30", 0), 0u) << page[30];
+  answer("", "第2/2页");
+  EXPECT_EQ(rows()[1].rfind("   31     学生31", 0), 0u) << tmux_->screen();
+  answer("", "（按 0 继续查找，按其他键结束）");
+  EXPECT_NE(tmux_->screen().find("学生41"), std::string::npos) << tmux_->screen();
+  answer("1", "0.退出登陆");
+  answer("0", "请选择:");
+  answer("0", "status=0");
+}
+
 // A file name as the locale writes it: UTF-8, or GBK in the GBK locale.
 std::string fileName(TerminalCharset charset, const std::string& utf8) {
   return charset == TerminalCharset::kUtf8 ? utf8 : gbk(utf8);
