@@ -39,6 +39,9 @@ enum Record : uint16_t {
   kSharedFormula = 0x04BC,
 };
 
+// An .xls sheet's columns: A to IV.
+constexpr uint16_t kXlsColumns = 256;
+
 uint16_t u16(std::string_view bytes, size_t at) {
   if (at + 2 > bytes.size()) return 0;
   return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
@@ -187,6 +190,7 @@ class WorkbookStream {
       size_t from = entry.offset;
       if (!next(&from) || type_ != kBof) return XlsRead::kUnreadable;
       if (u16(data_, 2) == 0x0010) readSheet(&from, sheet);  // a worksheet, not a chart
+      if (broken_) return XlsRead::kUnreadable;
       sheets->push_back(std::move(sheet));
     }
     return sheets->empty() ? XlsRead::kUnreadable : XlsRead::kRead;
@@ -290,6 +294,7 @@ class WorkbookStream {
       const uint16_t row = u16(data_, 0);
       const uint16_t column = u16(data_, 2);
       const uint16_t xf = u16(data_, 4);
+      if (isCellRecord(type_) && column >= kXlsColumns) broken_ = true;  // past column IV
       switch (type_) {
         case kRow:
           if (u16(data_, 12) & 0x0020) sheet.hiddenRows.insert(row);
@@ -302,7 +307,7 @@ class WorkbookStream {
         case kNumber: putNumber(sheet, row, column, xf, f64(data_, 6)); break;
         case kRk: putNumber(sheet, row, column, xf, rkValue(u32(data_, 6))); break;
         case kMulRk:
-          for (size_t i = 4, c = column; i + 6 + 2 <= data_.size(); i += 6, ++c) {
+          for (size_t i = 4, c = column; i + 6 + 2 <= data_.size() && c < kXlsColumns; i += 6, ++c) {
             putNumber(sheet, row, static_cast<uint16_t>(c), u16(data_, i), rkValue(u32(data_, i + 2)));
           }
           break;
@@ -358,7 +363,13 @@ class WorkbookStream {
     }
   }
 
+  static bool isCellRecord(uint16_t type) {
+    return type == kNumber || type == kRk || type == kMulRk || type == kLabelSst || type == kLabel ||
+           type == kRichString || type == kBoolErr || type == kFormula;
+  }
+
   std::string_view stream_;
+  bool broken_ = false;  // a cell outside the sheet
   uint16_t type_ = 0;
   std::string_view data_;
   RecordData record_;

@@ -62,11 +62,13 @@ std::string nodeModules(std::string* reason) {
 }  // namespace
 
 Made libreOfficeConverted(const std::string& dir, const std::string& file, const std::string& filter,
-                          const std::string& ending) {
+                          const std::string& ending, const std::string& inputFilter) {
   if (!have("soffice")) return {"", "LibreOffice (libreoffice-calc-nogui) is not installed"};
   const std::string out = dir + "/lo";
   const bool ran = run(dir, "HOME='" + out + "' soffice -env:UserInstallation=file://" + out +
-                                "/profile --headless --convert-to '" + filter + "' --outdir '" + out +
+                                "/profile --headless" +
+                                (inputFilter.empty() ? "" : " --infilter='" + inputFilter + "'") +
+                                " --convert-to '" + filter + "' --outdir '" + out +
                                 "' '" + file + "'");
   return madeIfThere(dir, out + "/" + fs::path(file).stem().string() + "." + ending, ran, "LibreOffice");
 }

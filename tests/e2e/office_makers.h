@@ -19,9 +19,10 @@ struct Made {
 };
 
 // LibreOffice converts `file` (in `dir`) to `filter` (xlsx, ods, xls, or a
-// filter with options); the result ends in `ending`.
+// filter with options); the result ends in `ending`. `inputFilter` reads
+// the file when its own kind does not tell how (CSV:44,34,76 for UTF-8 CSV).
 Made libreOfficeConverted(const std::string& dir, const std::string& file, const std::string& filter,
-                          const std::string& ending);
+                          const std::string& ending, const std::string& inputFilter = "");
 
 // Gnumeric's ssconvert converts `from` to `to` (both in `dir`), the kind of
 // file told by `to`'s ending.

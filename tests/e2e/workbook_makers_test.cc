@@ -416,3 +416,55 @@ TEST_F(ExcelJsMakers, StreamedXlsx) { expectList(excelJs(true, "exceljs-streamed
 
 }  // namespace
 }  // namespace qingwu::test
+
+namespace qingwu::test {
+namespace {
+
+// Rich text, each run in a format of its own: xlsxwriter writes the runs,
+// Gnumeric nests a span in a span for them in its .ods.
+TEST_F(GnumericMakers, RichTextRunsJoined) {
+  const Made rich = pythonMade(dir.path(), "xlsxwriter", u8R"py(
+import xlsxwriter
+book = xlsxwriter.Workbook('rich.xlsx')
+sheet = book.add_worksheet('名单')
+bold = book.add_format({'bold': True})
+red = book.add_format({'font_color': 'red', 'italic': True})
+sheet.write_rich_string(0, 0, bold, '李', red, '　', bold, '四')
+sheet.write_rich_string(1, 0, '王', bold, '五', red, '六')
+book.close()
+)py", "rich.xlsx");
+  if (!rich && rich.failed) FAIL() << rich.reason;
+  if (!rich) GTEST_SKIP() << rich.reason;
+  const std::string expected = u8"sheet 名单\n1: T李　四\n2: T王五六\n";
+  EXPECT_EQ(dumpOfFile(rich.path), expected);
+  for (const char* ending : {"ods", "xlsx", "xls"}) {
+    const Made made = gnumericConverted(dir.path(), rich.path, std::string("rich-gnumeric.") + ending);
+    if (!made) GTEST_SKIP() << made.reason;
+    EXPECT_EQ(dumpOfFile(made.path), expected) << ending;
+  }
+}
+
+// Many names: the shared strings of an .xls go on in CONTINUE records,
+// a name cut in two among them; an .xlsx's run to a long part.
+TEST_F(WorkbookMakers, ThreeThousandNamesLibreOffice) {
+  std::string csv = u8"姓名,学号\n";
+  std::string expected = u8"sheet many\n1: T姓名|T学号\n";
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = u8"学生" + std::to_string(i) + u8"号张三李四王五";
+    csv += name + "," + std::to_string(20240000 + i) + "\n";
+    expected += std::to_string(i + 2) + ": T" + name + "|N" + std::to_string(20240000 + i) + "\n";
+  }
+  writeFile(dir.path() + "/many.csv", csv);
+  for (const char* kind : {"xls", "xlsx", "ods"}) {
+    const Made made = libreOfficeConverted(dir.path(), "many.csv", kind, kind, "CSV:44,34,76");
+    if (!made) GTEST_SKIP() << made.reason;
+    const std::string dump = dumpOfFile(made.path);
+    size_t same = 0;
+    while (same < dump.size() && same < expected.size() && dump[same] == expected[same]) ++same;
+    EXPECT_EQ(dump.size(), same) << kind << " differs at " << same << ": " << dump.substr(same > 40 ? same - 40 : 0, 120);
+    EXPECT_EQ(expected.size(), same) << kind;
+  }
+}
+
+}  // namespace
+}  // namespace qingwu::test
