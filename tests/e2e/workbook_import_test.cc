@@ -121,6 +121,32 @@ TEST_F(WorkbookImport, AnXlsWithTenDigitNumbersStoredAsDoublesImportsThem) {
   EXPECT_TRUE(third.roster() == "");
 }
 
+// Hidden rows and a hidden column are left out and named, the rows in one
+// line; a hidden column that names a field is no column of the list.
+const char kHidden[] = u8R"py(
+import xlsxwriter
+book = xlsxwriter.Workbook('hidden.xlsx')
+sheet = book.add_worksheet('名单')
+sheet.write_row(0, 0, ['姓名', '学号', '备注', '性别', '宿舍号', '出生日期', '学籍号'])
+sheet.write_row(1, 0, ['张三', 12, '班长', '男', 3, 20050917, 'G1'])
+sheet.write_row(2, 0, ['李四', 7, '', '女', 2, 20000101, 'G2'])
+for row in (3, 4, 5):
+    sheet.write_row(row, 0, ['王五', 100 + row, '', '男', 9, 20010101])
+    sheet.set_row(row, None, None, {'hidden': True})
+sheet.set_column(2, 2, None, None, {'hidden': True})
+book.close()
+)py";
+
+TEST_F(WorkbookImport, HiddenRowsAndColumnsAreLeftOutAndNamed) {
+  const Made xlsx = pythonMade(dir.path(), "xlsxwriter", kHidden, "hidden.xlsx");
+  REQUIRE_MADE(xlsx);
+  WorkDir other;
+  const RunResult imported = importedInto(other, xlsx, "hidden.xlsx");
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.err, "读取工作表「名单」\n第4、5、6行是隐藏的，没有导入\n第C列是隐藏的，没有导入\n");
+  EXPECT_TRUE(other.roster() == kTwoRecords) << other.roster().value_or("");
+}
+
 // An .xlsx export, imported back with --replace, is the same roster byte
 // for byte: names that look like formulas or start with ', and birth dates
 // from 1000-01-01 to 9999-12-31 (those before 1900-03-01, which the 1900
