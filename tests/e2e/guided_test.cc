@@ -104,6 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                         "请输入要查找的学号：" + searchHeader() + kSeparator55 +
                         "没有学号含「99」的学生\n" + kAgain + menuPass() + quitByZero(),
                     kThree, 0},
+        // 啊啊 is B0A1 B0A1 in GBK and “ is A1B0: bytes in the middle of
+        // the name, and no character of it.
+        SessionCase{"APartIsFoundOnlyAtACharacter", "啊啊\t1\t男\t1\t1\n\n",
+                    "1\n123456\n3\n1\n“\n1\n0\n0\n",
+                    teacherLogin() + kMethod + "请输入要查找的姓名：" + searchHeader() +
+                        kSeparator55 + "没有姓名含「“」的学生\n" + kAgain + menuPass() + quitByZero(),
+                    "啊啊\t1\t男\t1\t1\n\n", 0},
         SessionCase{"DeletedRowsMoveTheRowsAfterThemUp", kThree,
                     "1\n123456\n4\n1\n张\n0\n1\n1\n0\n0\n",
                     teacherLogin() + kMethod + "请输入要查找的姓名：" + searchHeader() +
