@@ -28,7 +28,21 @@
 #endif
 
 #ifdef QINGWU_ADDRESS_SANITIZER
+#include <sanitizer/common_interface_defs.h>
+#if __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#else
+// g++ ships the sanitizer runtime with these entry points but not their header.
+extern "C" {
+size_t __sanitizer_get_current_allocated_bytes();
+int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                              void (*free_hook)(const volatile void*));
+}
+#endif
+#endif
+
+#ifdef QINGWU_ADDRESS_SANITIZER
+extern "C" const char* __ubsan_default_options() { return "abort_on_error=1:print_stacktrace=1"; }
 #endif
 
 namespace qingwu {
@@ -52,7 +66,30 @@ void limitMemory(size_t bytes) {
   allocationBound = __sanitizer_get_current_allocated_bytes() + bytes;
   __sanitizer_install_malloc_and_free_hooks(checkAllocatedBytes, nullptr);
 }
+
+// A sanitizer's report ends the child as the crash it stands for, not with
+// the sanitizer's exit status 1, which would read as the work's refusal.
+// g++ links UBSan as a runtime of its own, which the death callback does not
+// reach; UBSan starts at its first report, where the child can no longer
+// read UBSAN_OPTIONS from /proc, so its options come from the program.
+void crashOnSanitizerReports() {
+  __sanitizer_set_death_callback([] { ::_exit(kCrashedStatus); });
+}
+
+// What the sanitizer's own reports need beyond a reader's calls: a pipe to
+// test whether memory is readable (UBSan's type checks) and the executable's
+// name for the stack trace.
+bool allowTheSanitizersCalls(scmp_filter_ctx filter) {
+  bool made = true;
+  for (int call : {SCMP_SYS(pipe), SCMP_SYS(pipe2), SCMP_SYS(readlink), SCMP_SYS(readlinkat)}) {
+    made = made && seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0;
+  }
+  return made;
+}
 #else
+void crashOnSanitizerReports() {}
+bool allowTheSanitizersCalls(scmp_filter_ctx) { return true; }
+
 // The address space the process has mapped now, in bytes.
 size_t mappedBytes() {
   std::FILE* statm = std::fopen("/proc/self/statm", "re");
@@ -91,6 +128,7 @@ bool allowOnlyWhatAReaderNeeds() {
   };
   bool made = true;
   for (int call : allowed) made = made && seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0;
+  made = made && allowTheSanitizersCalls(filter);
   const auto self = static_cast<scmp_datum_t>(::getpid());
   made = made &&
          seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, self)) == 0 &&
@@ -128,6 +166,7 @@ void contain(int output, const ChildLimits& limits) {
   const struct rlimit cpuTime = {cpu, cpu + 1};
   ::setrlimit(RLIMIT_CPU, &cpuTime);
   std::set_new_handler(outOfMemory);
+  crashOnSanitizerReports();
   limitMemory(limits.memoryBytes);
 }
 
