@@ -146,6 +146,11 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
     case ImportedRecords::Unreadable::kReaderFailed:
       streams.err() << "不是能读的表格文件（读取时出错）\n";
       return 1;
+    case ImportedRecords::Unreadable::kAnotherCharset:
+      streams.err() << "文件可能不是 UTF-8 或 GBK 编码的（像是以 Windows-1252 等西文编码另存的，"
+                       "中文已变成问号）：请另存为 UTF-8 或 GBK 的 CSV，"
+                       "或用 --encoding 指明它的编码（utf-8、gbk 或 utf-16）\n";
+      return 1;
     case ImportedRecords::Unreadable::kTooLarge:
       streams.err() << "表格文件太大或太复杂，没有导入\n";
       return 1;

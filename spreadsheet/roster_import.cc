@@ -9,6 +9,7 @@
 
 #include "spreadsheet/cell_charset.h"
 #include "spreadsheet/cell_value.h"
+#include "spreadsheet/charset_hint.h"
 #include "spreadsheet/csv_field.h"
 #include "spreadsheet/field_names.h"
 #include "spreadsheet/list_sheet.h"
@@ -28,6 +29,7 @@ class RecordReader : public ListReader {
 
   void columns(const Columns& columnOf, std::optional<uint64_t> headerRow) override {
     columnOf_ = columnOf;
+    headerFound_ = headerRow.has_value();
     if (!headerRow) return;
     for (const FieldInfo& info : kFields) {
       if (!columnOf_[indexOf(info.field)]) {
@@ -36,6 +38,8 @@ class RecordReader : public ListReader {
       }
     }
   }
+
+  bool headerFound() const { return headerFound_; }
 
   void record(const CellTable& table, size_t row) override {
     if (headerIncomplete_) return;  // said once, at the header
@@ -72,6 +76,7 @@ class RecordReader : public ListReader {
   Student* tail_;
   Columns columnOf_ = {};
   bool headerIncomplete_ = false;
+  bool headerFound_ = false;
   std::array<int32_t, kFieldCount> numbers_ = {};
   std::array<std::string, kFieldCount> texts_;
 };
@@ -102,6 +107,12 @@ bool readText(std::string_view bytes, SpreadsheetText::Encoding encoding,
     list.take(rows);
   }
   list.end();
+  // Without a header its rows would be taken in the first five columns,
+  // and in another character set wrong, or as question marks.
+  const bool utf16 = encoding == SpreadsheetText::Encoding::kUtf16 || hasUtf16Mark(bytes);
+  if (!reader.headerFound() && !utf16 && readsLikeAnotherCharset(bytes)) {
+    result->unreadable = Unreadable::kAnotherCharset;
+  }
   return true;
 }
 

@@ -52,6 +52,8 @@ struct ImportedRecords {
     kNotASpreadsheet,  // neither text nor a workbook that can be read
     kReaderFailed,     // the workbook's reader crashed
     kTooLarge,         // the workbook's reader ran out of its bounds
+    kAnotherCharset,   // a text without a header that reads like one saved
+                       // in another character set (charset_hint.h)
   };
   Unreadable unreadable = Unreadable::kNo;
 

@@ -167,6 +167,30 @@ TEST_F(Office, OfficeListsSavedAsWorkbooksAreReadDirectly) {
   EXPECT_TRUE(other.roster() == expected) << "Unicode text";
 }
 
+// A class list saved from LibreOffice as CSV in Windows-1252, its default in
+// a Western locale: the import says the file is in another character set
+// and names --encoding, and the roster is not touched.
+TEST_F(Office, ACsvSavedInWindows1252IsSaidToBeInAnotherCharset) {
+  std::ofstream(dir.path() + "/list.csv")
+      << CharsetConverter("UTF-8", "GBK")
+             .convertAll("姓名,学号,性别,宿舍号,出生日期\n张三,12,男,3,20050917\n李四,7,女,2,20050907\n");
+  const std::string out = dir.path() + "/lo";
+  const std::string command = "cd '" + dir.path() + "' && HOME='" + out +
+                              "' soffice -env:UserInstallation=file://" + out +
+                              "/profile --headless --infilter='CSV:44,34,76,1' "
+                              "--convert-to ods --outdir '" + out + "' list.csv >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string western = convert("lo/list.ods", "csv:Text - txt - csv (StarCalc):44,34,1", "csv");
+  ASSERT_NE(readFile(western).find("??"), std::string::npos) << readFile(western);
+  WorkDir other;
+  other.writeRoster("张三\t12\t男\t3\t20050917\n\n");
+  fs::copy_file(western, other.path() + "/list.csv");
+  const RunResult imported = runProgram(other, "", task({"--import", "list.csv"}));
+  EXPECT_EQ(imported.err, "文件可能不是 UTF-8 或 GBK 编码的（像是以 Windows-1252 等西文编码另存的，中文已变成问号）：请另存为 UTF-8 或 GBK 的 CSV，或用 --encoding 指明它的编码（utf-8、gbk 或 utf-16）\n");
+  EXPECT_EQ(imported.status, 1);
+  EXPECT_TRUE(other.roster() == "张三\t12\t男\t3\t20050917\n\n");
+}
+
 TEST(Workbooks, ABinaryFileIsNoSpreadsheet) {
   WorkDir dir;
   dir.writeRoster("");

@@ -658,6 +658,32 @@ TEST_F(Import, AWholeFileAlreadyInTheRosterIsOneLine) {
   EXPECT_EQ(dir.roster(), roster);
 }
 
+const std::string kAnotherCharset = "文件可能不是 UTF-8 或 GBK 编码的（像是以 Windows-1252 等西文编码另存的，中文已变成问号）：请另存为 UTF-8 或 GBK 的 CSV，或用 --encoding 指明它的编码（utf-8、gbk 或 utf-16）\n";
+
+// LibreOffice's CSV in a Western locale is Windows-1252: the Chinese is
+// question marks, accented letters lone bytes. Without a header found, the
+// file is refused with a word about its character set, whether or not its
+// rows would have read (a headerless list of ?? names would).
+TEST_F(Import, AFileSavedInAnotherCharsetIsSaidToBeOne) {
+  dir.writeRoster(kZhang);
+  const struct stat before = statOf(dir.rosterPath());
+  const std::string files[] = {
+      "??,??,??,???,????\r\n??,12,?,3,20050917\r\n???,7,?,2,20000101\r\n",
+      "??,12,?,3,20050917\r\n???,7,?,2,20000101\r\n",
+      "Jos\xE9,12,M,3,20050917\r\nM\xFCller,7,F,2,20000101\r\n",
+  };
+  for (const std::string& file : files) {
+    RunResult result = import(file);
+    EXPECT_EQ(result.err, kAnotherCharset) << file;
+    EXPECT_EQ(result.out, "") << file;
+    EXPECT_EQ(result.status, 1) << file;
+    expectUntouched(dir, kZhang, before);
+  }
+  // A header that is found says the rest of a row's question marks itself.
+  RunResult found = import("name,number,sex,dorm,birth\r\n??,12,?,3,x\r\n");
+  EXPECT_EQ(found.err, "第2行：出生日期「x」不是日期\n");
+}
+
 TEST_F(Import, AtMostTwentyBadRowsAreListed) {
   std::string file;
   for (int i = 0; i < 23; ++i) file += "甲,,男,1,1\r\n";

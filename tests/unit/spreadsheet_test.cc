@@ -7,6 +7,7 @@
 #include "roster/roster_format.h"
 #include "roster/saved_form.h"
 #include "spreadsheet/cell_charset.h"
+#include "spreadsheet/charset_hint.h"
 #include "spreadsheet/csv_field.h"
 #include "spreadsheet/csv_rows.h"
 #include "spreadsheet/roster_csv.h"
@@ -322,6 +323,29 @@ TEST(Import, OnlyTheFirstTwentyBadRowsAreKeptButAllAreCounted) {
   EXPECT_EQ(imported.badRows.size(), 20u);
   EXPECT_EQ(imported.badRowCount, 25u);
   EXPECT_EQ(imported.badRows.back().row, 20u);
+}
+
+struct CharsetCase {
+  const char* what;
+  std::string csv;
+  bool another;
+};
+
+// What reads like a list saved in another character set, and what does not.
+TEST(CharsetHint, QuestionMarksOrBytesNeitherUtf8NorGbk) {
+  const CharsetCase cases[] = {
+      {"a header of question marks", "??,??,??,???,????\r\n??,12,?,3,1\r\n", true},
+      {"names and sexes of question marks", "\r\n??,12,?,3,1\r\n", true},
+      {"quoted, tab-separated", "\"??\"\t12\t\" ? \"\t3\t1\n", true},
+      {"accented letters of Windows-1252", "Jos\xE9,12,M,3,1\r\n", true},
+      {"after ten lines no more", std::string(10 * 6, 'x').replace(0, 0, "a\na\na\na\na\na\na\na\na\na\n") + "??,?,1\n", false},
+      {"a single question mark", "张三,12,?,3,1\r\n", false},
+      {"GBK", "张三,12,男,3,1\r\n", false},
+      {"UTF-8", utf8("张三,12,男,3,1\r\n"), false},
+      {"UTF-8 cut in a character at 64 KiB", std::string(65535, 'a') + utf8("张"), false},
+      {"nothing", "", false},
+  };
+  for (const CharsetCase& c : cases) EXPECT_EQ(readsLikeAnotherCharset(c.csv), c.another) << c.what;
 }
 
 }  // namespace
