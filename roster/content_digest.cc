@@ -1,5 +1,6 @@
 #include "roster/content_digest.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -7,38 +8,50 @@
 
 namespace qingwu {
 
-void ContentDigest::mix(uint64_t word) {
-  state_ = (state_ ^ word) * 0xBF58476D1CE4E5B9u;
-  state_ ^= state_ >> 31;
+namespace {
+
+uint64_t mix(uint64_t state, uint64_t word) {
+  state = (state ^ word) * 0xBF58476D1CE4E5B9u;
+  return state ^ (state >> 31);
+}
+
+}  // namespace
+
+// Four lanes, each a chain of its own: the digest keeps pace with a read.
+void ContentDigest::mixStripe(const char* stripe) {
+  for (int lane = 0; lane < 4; ++lane) {
+    uint64_t word;
+    std::memcpy(&word, stripe + 8 * lane, 8);
+    lanes_[lane] = mix(lanes_[lane], word);
+  }
 }
 
 void ContentDigest::add(std::string_view bytes) {
   length_ += bytes.size();
   const char* p = bytes.data();
   const char* end = p + bytes.size();
-  while (partialBytes_ != 0 && p != end) {
-    partial_ |= static_cast<uint64_t>(static_cast<unsigned char>(*p++)) << (8 * partialBytes_);
-    if (++partialBytes_ == 8) {
-      mix(partial_);
-      partial_ = 0;
-      partialBytes_ = 0;
-    }
+  if (carried_ != 0) {
+    const size_t taken = std::min(kStripe - carried_, static_cast<size_t>(end - p));
+    std::memcpy(carry_ + carried_, p, taken);
+    carried_ += taken;
+    p += taken;
+    if (carried_ < kStripe) return;
+    mixStripe(carry_);
+    carried_ = 0;
   }
-  for (; end - p >= 8; p += 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);  // little-endian, as the partial word is built
-    mix(word);
-  }
-  for (; p != end; ++p) {
-    partial_ |= static_cast<uint64_t>(static_cast<unsigned char>(*p)) << (8 * partialBytes_++);
-  }
+  for (; static_cast<size_t>(end - p) >= kStripe; p += kStripe) mixStripe(p);
+  std::memcpy(carry_, p, static_cast<size_t>(end - p));
+  carried_ = static_cast<size_t>(end - p);
 }
 
 uint64_t ContentDigest::value() const {
-  uint64_t state = (state_ ^ partial_ ^ (static_cast<uint64_t>(partialBytes_) << 59)) *
-                   0x94D049BB133111EBu;
-  state ^= length_ * 0xD6E8FEB86659FD93u;
-  return state ^ (state >> 29);
+  char last[kStripe] = {};
+  std::memcpy(last, carry_, carried_);
+  uint64_t tail[4];
+  std::memcpy(tail, last, kStripe);
+  uint64_t state = length_ * 0xD6E8FEB86659FD93u;
+  for (int lane = 0; lane < 4; ++lane) state = mix(state ^ mix(lanes_[lane], tail[lane]), lane + 1);
+  return state * 0x94D049BB133111EBu ^ (state >> 29);
 }
 
 bool digestOfFile(int fd, uint64_t* digest) {

@@ -17,12 +17,15 @@ class ContentDigest {
   uint64_t value() const;
 
  private:
-  void mix(uint64_t word);
+  static constexpr size_t kStripe = 32;  // four words, one for each lane
 
-  uint64_t state_ = 0x9E3779B97F4A7C15u;
+  void mixStripe(const char* stripe);
+
+  uint64_t lanes_[4] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
+                        0x27D4EB2F165667C5u};
   uint64_t length_ = 0;
-  uint64_t partial_ = 0;  // the bytes of a word not yet whole, low first
-  int partialBytes_ = 0;
+  char carry_[kStripe] = {};  // the bytes of a stripe not yet whole
+  size_t carried_ = 0;
 };
 
 // The digest of the file open as `fd`, read from its start to its end; false
