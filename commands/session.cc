@@ -45,13 +45,14 @@ Session::Session(Console& console, RosterFile& roster, Guidance guidance)
 
 Session::Outcome Session::run(RosterWork work, const Dialog& dialog) {
   work_ = work;
+  located_ = roster_.locate(&location_);  // else each call says why it fails
   if (work == RosterWork::kLooksUp) {
     if (createRosterIfMissing() && load()) dialog(*this);
     return outcome_;
   }
   // Only writers lock: one who may only read views as a reader does, leaves
   // no lock file behind, and is told before a command that would write.
-  readOnly_ = !roster_.mayWrite();
+  readOnly_ = located_ ? !roster_.mayWrite(location_) : !roster_.mayWrite();
   if (readOnly_ && changesTheRoster(work)) {
     writeRosterReadOnly(out());
     pause(in(), out(), guidance_);
@@ -86,7 +87,9 @@ Session::Outcome Session::run(RosterWork work, const Dialog& dialog) {
   return outcome_;
 }
 
-bool Session::createRosterIfMissing() { return check(roster_.ensureExists()); }
+bool Session::createRosterIfMissing() {
+  return check(located_ ? roster_.ensureExists(location_) : roster_.ensureExists());
+}
 
 bool Session::keep() {
   switch (work_) {
@@ -113,7 +116,8 @@ void Session::startFromNoRecords() { list().clear(); }
 
 bool Session::lockRoster() {
   ConsoleWaiter waiter(console_);
-  const RosterStatus status = roster_.lock(&lock_, waiter);
+  const RosterStatus status = located_ ? roster_.lock(location_.duplicate(), &lock_, waiter)
+                                       : roster_.lock(&lock_, waiter);
   if (status.kind == RosterStatus::kGaveUp) {
     console_.dropTypedKeys();
     outcome_ = Outcome::kBackToMenu;
@@ -125,7 +129,9 @@ bool Session::lockRoster() {
 
 bool Session::load() {
   const RosterStatus status =
-      lock_.held() ? roster_.load(lock_, list(), &loaded_) : roster_.load(list(), &loaded_);
+      lock_.held()  ? roster_.load(lock_, list(), &loaded_)
+      : located_    ? roster_.load(location_, list(), &loaded_)
+                    : roster_.load(list(), &loaded_);
   return check(status);
 }
 
@@ -143,7 +149,7 @@ void Session::writeDueRewrite() {
   if (loaded_.savedForm || saved_ || readOnly_) return;
   saved_ = true;  // tried once, whatever comes of it
   NoWaiting waiter;
-  if (!roster_.lock(&lock_, waiter).ok()) return;
+  if (!roster_.lock(location_.duplicate(), &lock_, waiter).ok()) return;
   if (roster_.unchangedSince(lock_, loaded_)) check(roster_.save(lock_, list()));
   lock_.release();
 }

@@ -123,6 +123,9 @@ class Session {
   uint64_t savedGeneration_ = 0;
   Outcome outcome_ = Outcome::kGoingOn;
   bool readOnly_ = false;  // this user may not write the roster
+  // Where the roster's path led at the start of the command: resolved once.
+  FileLocation location_;
+  bool located_ = false;
   Notice notice_ = Notice::kNone;
 };
 

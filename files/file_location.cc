@@ -45,6 +45,13 @@ bool FileLocation::stat(struct stat* info) const {
   return ::fstatat(directory.get(), name.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+FileLocation FileLocation::duplicate() const {
+  FileLocation copy;
+  copy.directory = UniqueFd(::fcntl(directory.get(), F_DUPFD_CLOEXEC, 0));
+  copy.name = name;
+  return copy;
+}
+
 bool locateFile(const std::string& path, FileLocation* location) {
   std::string directory;
   split(path, &directory, &location->name);

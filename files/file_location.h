@@ -23,6 +23,8 @@ struct FileLocation {
 
   // The file's status without following a link; false with errno set.
   bool stat(struct stat* info) const;
+  // The same place, with a descriptor of the directory of its own.
+  FileLocation duplicate() const;
 };
 
 // Follows `path` to the file it leads to. The file itself need not exist.

@@ -38,8 +38,12 @@ bool isRegularFile(int fd, struct stat* info) {
 
 RosterStatus RosterFile::ensureExists() const {
   FileLocation location;
+  return locate(&location) ? ensureExists(location) : RosterStatus();
+}
+
+RosterStatus RosterFile::ensureExists(const FileLocation& location) const {
   struct stat info;
-  if (!locateFile(path_, &location) || location.stat(&info) || errno != ENOENT) return {};
+  if (location.stat(&info) || errno != ENOENT) return {};
   return roster_file::createEmpty(location);
 }
 
@@ -51,7 +55,10 @@ bool RosterFile::missing() const {
 
 bool RosterFile::mayWrite() const {
   FileLocation location;
-  if (!locateFile(path_, &location)) return true;  // the lock will say why not
+  return !locate(&location) || mayWrite(location);  // the lock will say why not
+}
+
+bool RosterFile::mayWrite(const FileLocation& location) const {
   struct stat info;
   if (!location.stat(&info)) return true;
   return ::faccessat(location.directory.get(), location.name.c_str(), W_OK,

@@ -54,9 +54,15 @@ class RosterFile {
 
   const std::string& path() const { return path_; }
 
+  // Where the path leads now (file_location.h); false with errno set. A
+  // command resolves it once and hands it to the calls that take it: each
+  // call without one resolves the path itself.
+  bool locate(FileLocation* location) const { return locateFile(path_, location); }
+
   // Creates a roster of zero bytes when nothing is at the path. Anything
   // that is there, readable or not, is left alone.
   RosterStatus ensureExists() const;
+  RosterStatus ensureExists(const FileLocation& location) const;
 
   // Whether nothing is at the roster's path (a directory without a roster
   // yet); false where that cannot be told.
@@ -67,6 +73,7 @@ class RosterFile {
   // else reads it as a reader does and makes no lock file. A missing
   // roster counts as writable: whoever makes it may write it.
   bool mayWrite() const;
+  bool mayWrite(const FileLocation& location) const;
 
   // -- Taking turns (roster_locking.cc) --
 
@@ -76,6 +83,7 @@ class RosterFile {
   // (kGaveUp). Afterwards the lock holds the file as the last holder left
   // it. A lock file that may not be used gives kLockNotTrusted.
   RosterStatus lock(RosterLock* lock, LockWaiter& waiter) const;
+  RosterStatus lock(FileLocation location, RosterLock* lock, LockWaiter& waiter) const;
   // The same, with `whileWaiting` run once before a wait.
   RosterStatus lock(RosterLock* lock, const std::function<void()>& whileWaiting) const;
 
@@ -91,6 +99,7 @@ class RosterFile {
   // with kFormatFault at a field that cannot be read, and with kOutOfMemory.
   RosterStatus load(RosterLock& lock, StudentList& list, LoadedFrom* from = nullptr);
   RosterStatus load(StudentList& list, LoadedFrom* from = nullptr);
+  RosterStatus load(const FileLocation& location, StudentList& list, LoadedFrom* from = nullptr);
 
   // The list of the run's commands, kept between them (see load()).
   StudentList& records() { return records_; }

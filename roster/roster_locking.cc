@@ -107,10 +107,15 @@ RosterStatus RosterFile::lock(RosterLock* lock, const std::function<void()>& whi
   return this->lock(lock, waiter);
 }
 
-RosterStatus RosterFile::lock(RosterLock* lock, LockWaiter& anyWaiter) const {
-  OnceWaiter waiter(anyWaiter);
+RosterStatus RosterFile::lock(RosterLock* lock, LockWaiter& waiter) const {
   FileLocation location;
-  if (!locateFile(path_, &location)) return RosterStatus::fromErrno(errno);
+  if (!locate(&location)) return RosterStatus::fromErrno(errno);
+  return this->lock(std::move(location), lock, waiter);
+}
+
+RosterStatus RosterFile::lock(FileLocation location, RosterLock* lock,
+                              LockWaiter& anyWaiter) const {
+  OnceWaiter waiter(anyWaiter);
   const int directory = location.directory.get();
   const std::string lockName = lockFileNameFor(location.name);
   for (int attempt = 0; attempt < kMostLockAttempts; ++attempt) {

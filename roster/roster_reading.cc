@@ -59,7 +59,12 @@ RosterStatus RosterFile::load(RosterLock& lock, StudentList& list, LoadedFrom* f
 
 RosterStatus RosterFile::load(StudentList& list, LoadedFrom* from) {
   FileLocation location;
-  if (!locateFile(path_, &location)) return RosterStatus::fromErrno(errno);
+  if (!locate(&location)) return RosterStatus::fromErrno(errno);
+  return load(location, list, from);
+}
+
+RosterStatus RosterFile::load(const FileLocation& location, StudentList& list,
+                              LoadedFrom* from) {
   const auto deadline = std::chrono::steady_clock::now() + kMostReaderWait;
   do {
     UniqueFd file = roster_file::openForReading(location);

@@ -112,16 +112,20 @@ bool teacherMenu(Console& console, RosterFile& roster, const Guided& guided) {
       console.out() << "名册里还没有记录：按 8 导入班级名单（Excel 表格或 CSV 文件）\n";
     }
     std::optional<char> choice = readChoice(console.in());
-    // A teacher's roster is there from the first menu on, whatever is chosen.
+    const OfficeEntry* file = choice && withOffice ? officeEntryFor(*choice) : nullptr;
+    const MenuEntry* entry = choice && file == nullptr ? entryFor(*choice) : nullptr;
+    // A teacher's roster is there from the first menu on, whatever is chosen:
+    // a command's session makes it as it takes the roster, with the path
+    // resolved once for the command; anything else makes it here.
     Session session(console, roster, {guidance.on, console.screenRows()});
-    if (!session.createRosterIfMissing()) return false;
+    const bool command = entry != nullptr && entry->run != nullptr;
+    if (!command && !session.createRosterIfMissing()) return false;
     console.clearScreen();
     if (!choice) return true;
-    if (const OfficeEntry* file = withOffice ? officeEntryFor(*choice) : nullptr) {
+    if (file != nullptr) {
       file->run(console, office, {guidance.on, console.screenRows()});
       continue;
     }
-    const MenuEntry* entry = entryFor(*choice);
     if (entry != nullptr && entry->run == nullptr) return true;  // 0: log out
     if (entry != nullptr) {
       if (session.run(entry->work, entry->run) == Session::Outcome::kRosterFailed) return false;
