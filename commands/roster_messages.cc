@@ -46,6 +46,9 @@ void writeRosterFailure(std::ostream& out, const RosterStatus& status) {
     case RosterStatus::kBeingSaved:
       out << "名册正在保存，请稍后再试\n";
       break;
+    case RosterStatus::kReadOnly:
+      writeRosterReadOnly(out);
+      break;
     case RosterStatus::kGaveUp:
       break;  // the user knows
   }

@@ -81,7 +81,8 @@ class RosterFile {
   // roster; the path is resolved here, once for the command, and the lock
   // keeps where it leads. `waiter` hears of a wait and may give it up
   // (kGaveUp). Afterwards the lock holds the file as the last holder left
-  // it. A lock file that may not be used gives kLockNotTrusted.
+  // it. A lock file that may not be used gives kLockNotTrusted; a user who
+  // may not write the roster gets kReadOnly, and no lock file is made.
   RosterStatus lock(RosterLock* lock, LockWaiter& waiter) const;
   RosterStatus lock(FileLocation location, RosterLock* lock, LockWaiter& waiter) const;
   // The same, with `whileWaiting` run once before a wait.

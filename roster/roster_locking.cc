@@ -124,6 +124,9 @@ RosterStatus RosterFile::lock(FileLocation location, RosterLock* lock,
     struct stat roster;
     RosterStatus status = openTheRoster(location, &file, &roster);
     if (!status.ok()) return status;
+    // Only writers lock: one who may not write the roster makes no lock
+    // file and takes none (an import by a reader, say).
+    if (!mayWrite()) return RosterStatus(RosterStatus::kReadOnly, 0);
     LockFileOpening opening = openLockFile(directory, lockName, roster);
     switch (opening.outcome) {
       case LockFileOpening::kOpened:

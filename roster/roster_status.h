@@ -25,6 +25,7 @@ struct RosterStatus {
                         // may not be opened by this writer
     kGaveUp,            // the user gave up waiting for the lock
     kBeingSaved,        // a reader kept finding the file in the middle of a save
+    kReadOnly,          // this user may not write the roster: no lock is taken
   };
 
   Kind kind = kOk;

@@ -111,6 +111,16 @@ TEST_F(SharedRoster, ReaderInAStickyDirectoryLeavesNothing) {
     EXPECT_NE(viewed.out.find(kReadOnly), std::string::npos) << viewed.out;
     EXPECT_FALSE(fs::exists(lock));
   }
+  // Nor does an import of the reader's.
+  const std::string csv = dir.path() + "/in.csv";
+  std::ofstream(csv) << "\xE4\xB8\x99,3,\xE7\x94\xB7,103,20000303\n";
+  ::chown(csv.c_str(), users.stranger, users.stranger);
+  RunOptions importing = users.as(users.stranger);
+  importing.args = {"--import", "in.csv"};
+  const RunResult imported = runProgram(dir, "", importing);
+  EXPECT_EQ(imported.err, kReadOnly);
+  EXPECT_EQ(imported.status, 1);
+  EXPECT_FALSE(fs::exists(lock));
   const RunResult owner = run(users.teacher1, kLogin + kAddInFront + kLogout);
   EXPECT_EQ(owner.status, 0) << owner.out;
   EXPECT_EQ(dir.roster(), kNew + kR1 + kR2);

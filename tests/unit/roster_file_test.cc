@@ -576,15 +576,19 @@ TEST_F(RosterFileAsUser, InPlaceRewriteBeyondTheSizeLimitKeepsTheOldBytes) {
   EXPECT_EQ(read(), kHandMade + "\n" + kHandMade);
 }
 
+// Only writers lock: one who may not write the roster is refused before any
+// lock file is made, and the roster is left as it is. (That a reader's
+// unchanged save needs no write right is seen through menu 6, end to end.)
 TEST_F(RosterFileAsUser, ReadOnlyRosterIsLeftUntouched) {
   write(kRoster);
-  EXPECT_EQ(saveAsNobody(0444, 0755, 0, clear), RosterStatus::kOpenFailed);
+  EXPECT_EQ(saveAsNobody(0444, 0755, 0, clear), RosterStatus::kReadOnly);
   EXPECT_EQ(read(), kRoster);
+  EXPECT_EQ(entries(), std::vector<std::string>{"Student.txt"}) << "no lock file";
 }
 
-TEST_F(RosterFileAsUser, UnchangedReadOnlyRosterNeedsNoWriteRight) {
+TEST_F(RosterFileAsUser, UnchangedReadOnlyRosterTakesNoLock) {
   write(kRoster);
-  EXPECT_EQ(saveAsNobody(0444, 0555, 0, [](StudentList&) {}), RosterStatus::kOk);
+  EXPECT_EQ(saveAsNobody(0444, 0555, 0, [](StudentList&) {}), RosterStatus::kReadOnly);
   EXPECT_EQ(read(), kRoster);
 }
 
