@@ -51,7 +51,7 @@ namespace {
 // The descriptor the child writes its output to.
 constexpr int kOutputFd = 3;
 
-[[noreturn]] void outOfMemory() { ::_exit(kOutOfMemoryStatus); }
+[[noreturn]] void outOfMemory() { ::_exit(kOverALimitStatus); }
 
 #ifdef QINGWU_ADDRESS_SANITIZER
 // The sanitizer's hooks take no context: the child's bound lives here, set
@@ -178,7 +178,7 @@ void contain(int output, const ChildLimits& limits) {
     allowOnlyWhatAReaderNeeds();  // where the kernel has none, the limits still hold
     status = work.run(kOutputFd) ? 0 : kRefusedStatus;
   } catch (const std::bad_alloc&) {
-    status = kOutOfMemoryStatus;
+    status = kOverALimitStatus;
   } catch (...) {
     status = kCrashedStatus;
   }
@@ -250,7 +250,7 @@ ChildEnd endOf(int status) {
     switch (WEXITSTATUS(status)) {
       case 0: return ChildEnd::kDone;
       case kRefusedStatus: return ChildEnd::kRefused;
-      case kOutOfMemoryStatus: return ChildEnd::kOverALimit;
+      case kOverALimitStatus: return ChildEnd::kOverALimit;
       default: return ChildEnd::kCrashed;
     }
   }

@@ -70,10 +70,11 @@ struct ChildReport {
   long peakKiB = 0;  // the child's peak resident memory, from wait4
 };
 
-// The exit statuses the child uses.
-constexpr int kRefusedStatus = 1;
-constexpr int kCrashedStatus = 2;
-constexpr int kOutOfMemoryStatus = 3;
+// The exit statuses the child uses: none that a sanitizer's report (1) or a
+// C library's failure takes.
+constexpr int kRefusedStatus = 71;
+constexpr int kCrashedStatus = 72;
+constexpr int kOverALimitStatus = 73;  // memory ran out, or the work found a limit passed
 
 // Runs `work` in a contained child and hands its output to `output`.
 // REQUIRES: the process has one thread (the child is forked, not executed).

@@ -28,10 +28,11 @@ namespace {
 
 bool isStandardStream(const std::string& file) { return file.empty() || file == "-"; }
 
-bool readSpreadsheet(const std::string& file, SpreadsheetInput* input) {
-  if (file == "-") return readSpreadsheetInput(STDIN_FILENO, input);
+bool readSpreadsheet(const std::string& file, SpreadsheetInput* input,
+                     SpreadsheetText::Encoding encoding) {
+  if (file == "-") return readSpreadsheetInput(STDIN_FILENO, input, encoding);
   UniqueFd opened(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  return opened.valid() && readSpreadsheetInput(opened.get(), input);
+  return opened.valid() && readSpreadsheetInput(opened.get(), input, encoding);
 }
 
 // An import waits as long as it must, saying so on standard error.
@@ -130,7 +131,7 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
   ImportedRecords imported;
   {
     SpreadsheetInput input;
-    if (!readSpreadsheet(file, &input)) {
+    if (!readSpreadsheet(file, &input, encoding)) {
       streams.err() << "qingwu: 打不开 " << streams.toGbk(file) << "\n";
       return 1;
     }

@@ -33,6 +33,12 @@ void CellTable::addRowOf(const CellTable& from, size_t row) {
   endRow(from.rowNumber(row), from.rowHidden(row));
 }
 
+void CellTable::dropRow() {
+  text_.resize(rowStart_ == 0 ? 0 : ends_[rowStart_ - 1]);
+  ends_.resize(rowStart_);
+  kinds_.resize(rowStart_);
+}
+
 void CellTable::clearRows() {
   text_.clear();
   ends_.clear();

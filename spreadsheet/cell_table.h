@@ -74,6 +74,8 @@ class CellTable {
   // Adds row `row` of `from` as it stands: its number, whether it is
   // hidden, its cells. REQUIRES: as endRow().
   void addRowOf(const CellTable& from, size_t row);
+  // Drops the cells of the row being built.
+  void dropRow();
   // Drops every row, keeping the room they took (sheet, encoding and hidden
   // columns stay). REQUIRES: no row is half built.
   void clearRows();

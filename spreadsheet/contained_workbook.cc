@@ -10,6 +10,7 @@
 #include "files/contained_child.h"
 #include "files/file_io.h"
 #include "spreadsheet/workbook_cells.h"
+#include "spreadsheet/workbook_limits.h"
 
 namespace qingwu {
 namespace {
@@ -82,7 +83,11 @@ class ReadInChild : public ContainedWork {
   }
   bool run(int fd) override {
     WorkbookSheets sheets;
-    if (!source_.readSheets(&sheets)) return false;
+    try {
+      if (!source_.readSheets(&sheets)) return false;
+    } catch (const WorkbookTooComplex&) {
+      ::_exit(kOverALimitStatus);
+    }
     FrameWriter out(fd);
     for (const WorkbookSheet& sheet : sheets) sendSheet(sheet, out);
     out.tag(kEnd);

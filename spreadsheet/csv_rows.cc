@@ -24,11 +24,25 @@ struct RowCounter {
   // end.
   bool betweenRows = true;
   bool failed = false;
+  // The row being read is wider than any list's: its cells are dropped.
+  size_t rowBytes = 0;
+  bool tooWide = false;
+  bool manyCells = false;
+  std::vector<TooWideRow> tooWideRows = {};  // the first kTooWideRowsKept
+  uint64_t tooWideRowCount = 0;
 
   void field(std::string_view text) {
     guarded([&] {
-      table->addCell(text, CellKind::kUntyped);
       ++column;
+      rowBytes += text.size() + 1;
+      if (tooWide) return;
+      if (column > kMostCellsOfARow || rowBytes > kLongestRow) {
+        tooWide = true;
+        manyCells = column > kMostCellsOfARow;
+        table->dropRow();
+        return;
+      }
+      table->addCell(text, CellKind::kUntyped);
     });
   }
 
@@ -42,8 +56,15 @@ struct RowCounter {
       if (secondOfCrLf) return;
       ++row;
       if (column == 0) return;
-      table->endRow(row);
       column = 0;
+      rowBytes = 0;
+      if (tooWide) {
+        tooWide = false;
+        if (tooWideRows.size() < CsvReader::kTooWideRowsKept) tooWideRows.push_back({row, manyCells});
+        ++tooWideRowCount;
+        return;
+      }
+      table->endRow(row);
     });
   }
 
@@ -222,6 +243,10 @@ bool CsvReader::read(CellTable* table, size_t rows) {
 }
 
 bool CsvReader::done() const { return state_->finished; }
+
+const std::vector<TooWideRow>& CsvReader::tooWideRows() const { return state_->counter.tooWideRows; }
+
+uint64_t CsvReader::tooWideRowCount() const { return state_->counter.tooWideRowCount; }
 
 bool readCsv(std::string_view text, char delimiter, CellTable* table, CsvReading reading) {
   CsvReader reader(text, delimiter, reading);

@@ -2,7 +2,9 @@
 // The cells of CSV or tab-separated text, read with libcsv into a table.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 #include <string_view>
 
 #include "spreadsheet/cell_table.h"
@@ -18,6 +20,17 @@ enum class CsvReading { kPlainLinesSplitAtOnce, kAllThroughLibcsv };
 // The delimiter of `text`: a tab when its first row holds more tabs than
 // commas outside quotes, else a comma.
 char detectDelimiter(std::string_view text);
+
+// A row wider than any list's is not kept: more than kMostCellsOfARow
+// cells, or more than kLongestRow bytes of cells (a delimiter each). A line
+// of endless short cells would cost memory without end.
+constexpr size_t kMostCellsOfARow = 1000;
+constexpr size_t kLongestRow = size_t{64} << 10;
+
+struct TooWideRow {
+  uint64_t row;
+  bool manyCells;  // more than kMostCellsOfARow cells, else too many bytes
+};
 
 // Reads the rows of a text a table at a time.
 class CsvReader {
@@ -36,6 +49,10 @@ class CsvReader {
   bool read(CellTable* table, size_t rows);
   // Whether the whole text has been read.
   bool done() const;
+  // The rows left out as too wide: the first `kept` of them, and how many.
+  static constexpr size_t kTooWideRowsKept = 20;
+  const std::vector<TooWideRow>& tooWideRows() const;
+  uint64_t tooWideRowCount() const;
 
  private:
   struct State;

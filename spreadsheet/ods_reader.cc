@@ -1,5 +1,6 @@
 #include "spreadsheet/ods_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -8,6 +9,7 @@
 #include "spreadsheet/formula_date.h"
 #include "spreadsheet/number_text.h"
 #include "spreadsheet/serial_date.h"
+#include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/xml_events.h"
 #include "spreadsheet/package_parts.h"
 
@@ -23,11 +25,12 @@ constexpr std::string_view kNumber = "urn:oasis:names:tc:opendocument:xmlns:data
 constexpr std::string_view kManifest = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
 constexpr std::string_view kCalcExtension = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 
-// A repeat count: at least 1, at most `most`.
+// A repeat count: at least 1, at most `most` (one past it, for a count
+// larger still, so that a value repeated past the sheet's end is seen).
 uint32_t repeatCount(std::string_view value, uint32_t most) {
   if (value.empty()) return 1;
   const unsigned long count = std::strtoul(std::string(value).c_str(), nullptr, 10);
-  return count < 1 ? 1 : count > most ? most : static_cast<uint32_t>(count);
+  return count < 1 ? 1 : count > most ? most + 1 : static_cast<uint32_t>(count);
 }
 
 class ManifestXml : public XmlEvents {
@@ -111,7 +114,7 @@ class ContentXml : public XmlEvents {
     ++paragraph_;
     if (element.ns != kText) return;
     if (element.name == "s") {
-      const uint32_t spaces = repeatCount(element.attribute(kText, "c"), 1024);
+      const uint32_t spaces = std::min<uint32_t>(repeatCount(element.attribute(kText, "c"), 1024), 1024);
       cellText_.append(spaces, ' ');
     } else if (element.name == "tab") {
       cellText_ += '\t';
@@ -148,6 +151,7 @@ class ContentXml : public XmlEvents {
       sheet_->hidden = styles_.hiddenTableStyles.count(std::string(element.attribute(kTable, "style-name"))) > 0;
       row_ = 0;
       column_ = 0;
+      cellsOfTheSheet_ = 0;
     } else if (sheet_ == nullptr) {
       return;
     } else if (name == "table-column") {
@@ -207,6 +211,8 @@ class ContentXml : public XmlEvents {
     inCell_ = false;
     if (!textFromValue_) cell_.text = cellText_;
     if (!cell_.text.empty()) {
+      // A value repeated past the sheet's last column is no sheet's.
+      if (uint64_t{column_} + cellRepeat_ > kSheetColumns) refuseAsTooComplex();
       for (uint32_t i = 0; i < cellRepeat_ && column_ + i < kSheetColumns; ++i) {
         rowCells_.emplace_back(column_ + i, cell_);
       }
@@ -215,6 +221,14 @@ class ContentXml : public XmlEvents {
   }
 
   void closeRow() {
+    if (!rowCells_.empty()) {
+      // Values repeated past the last row, or into more cells than any
+      // list has, are refused before they are made.
+      cellsOfTheSheet_ += uint64_t{rowRepeat_} * rowCells_.size();
+      if (uint64_t{row_} + rowRepeat_ > kSheetRows || cellsOfTheSheet_ > kMostCellsOfASheet) {
+        refuseAsTooComplex();
+      }
+    }
     for (uint32_t i = 0; i < rowRepeat_ && row_ < kSheetRows; ++i, ++row_) {
       if (rowCells_.empty()) {
         row_ = row_ + (rowRepeat_ - i) > kSheetRows ? kSheetRows : row_ + (rowRepeat_ - i);
@@ -234,6 +248,7 @@ class ContentXml : public XmlEvents {
   uint32_t row_ = 0;
   uint32_t column_ = 0;
   uint32_t rowRepeat_ = 1;
+  uint64_t cellsOfTheSheet_ = 0;  // with content, repeats counted out
   bool rowHidden_ = false;
   std::vector<std::pair<uint32_t, WorkbookCell>> rowCells_;
   bool inCell_ = false;

@@ -31,6 +31,7 @@ class RecordReader : public ListReader {
     columnOf_ = columnOf;
     headerFound_ = headerRow.has_value();
     if (!headerRow) return;
+    result_->headerFound = true;
     for (const FieldInfo& info : kFields) {
       if (!columnOf_[indexOf(info.field)]) {
         report(*headerRow, std::string("表头缺少“") + headerOf(info.field) + "”一栏");
@@ -112,6 +113,19 @@ bool readText(std::string_view bytes, SpreadsheetText::Encoding encoding,
   const bool utf16 = encoding == SpreadsheetText::Encoding::kUtf16 || hasUtf16Mark(bytes);
   if (!reader.headerFound() && !utf16 && readsLikeAnotherCharset(bytes)) {
     result->unreadable = Unreadable::kAnotherCharset;
+    return true;
+  }
+  // The rows too wide to keep are bad rows too, in their place.
+  const CsvReader& csv = text.reader();
+  if (csv.tooWideRowCount() == 0) return true;
+  for (const TooWideRow& wide : csv.tooWideRows()) {
+    result->badRows.push_back({wide.row, wide.manyCells ? "这一行超过 1000 个单元格" : "这一行超过 64 KiB"});
+  }
+  result->badRowCount += csv.tooWideRowCount();
+  std::stable_sort(result->badRows.begin(), result->badRows.end(),
+                   [](const BadRow& a, const BadRow& b) { return a.row < b.row; });
+  if (result->badRows.size() > ImportedRecords::kReportedBadRows) {
+    result->badRows.resize(ImportedRecords::kReportedBadRows);
   }
   return true;
 }

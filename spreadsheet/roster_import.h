@@ -56,6 +56,7 @@ struct ImportedRecords {
                        // in another character set (charset_hint.h)
   };
   Unreadable unreadable = Unreadable::kNo;
+  bool headerFound = false;  // the list's columns are named by a header row
 
   // The sheet that was read (GBK; empty for a text file), and what was
   // left out: said to the teacher as notices.

@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "roster/roster_format.h"
+#include "spreadsheet/roster_import.h"
 #include "spreadsheet/spreadsheet_text.h"
+#include "spreadsheet/text_table.h"
 
 namespace qingwu {
 namespace {
@@ -18,6 +20,64 @@ constexpr size_t kBlock = 1 << 16;
 constexpr size_t kLargestWorkbook = size_t{256} << 20;
 
 bool endsACell(char c) { return c == ',' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Where the tenth line that holds more than blanks and delimiters ends,
+// just after its line end; npos when `text` has fewer whole such lines, or
+// a quote before them (a quoted cell may hold a line end).
+size_t endOfTheTenthLine(std::string_view text) {
+  size_t lines = 0;
+  bool content = false;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '"') return std::string_view::npos;
+    if (c == '\n') {
+      if (content && ++lines == 10) return at + 1;
+      content = false;
+    } else if (!endsACell(c) && c != ' ') {
+      content = true;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Whether the text that begins with `bytes` is refused whatever follows:
+// it is no text at all, or, for input that may have no end (a pipe, a
+// device), its first ten rows hold no header and are not all records (the
+// import keeps nothing from a file with a bad row; a file is read to its
+// end, so that every bad row is counted). Each is looked at once, when its
+// bytes are there.
+struct Looked {
+  bool text = false;
+  bool tenRows = false;
+  size_t lineEnds = 0;  // counted in the bytes before `counted`
+  size_t counted = 0;
+};
+
+bool refusedWhateverFollows(const std::string& bytes, SpreadsheetText::Encoding encoding,
+                            bool mayHaveNoEnd, Looked* looked) {
+  if (hasUtf16Mark(bytes) || encoding == SpreadsheetText::Encoding::kUtf16) return false;
+  if (!looked->text && bytes.size() >= kBlock) {
+    looked->text = true;
+    if (!looksLikeText(bytes)) return true;
+  }
+  if (looked->tenRows || !mayHaveNoEnd) return false;
+  looked->lineEnds += static_cast<size_t>(
+      std::count(bytes.begin() + static_cast<std::ptrdiff_t>(looked->counted), bytes.end(), '\n'));
+  looked->counted = bytes.size();
+  if (looked->lineEnds < 10) return false;
+  const size_t tenRows = endOfTheTenthLine(bytes);
+  // Ten line ends but not yet ten rows: looked at again as more comes, for
+  // the first MiB (a file of empty lines is no list either way).
+  if (tenRows == std::string_view::npos && bytes.find('"') == std::string::npos &&
+      bytes.size() < (size_t{1} << 20)) {
+    return false;
+  }
+  looked->tenRows = true;
+  if (tenRows == std::string_view::npos) return false;
+  ImportedRecords probe;
+  return importRecords(std::string_view(bytes).substr(0, tenRows), &probe, encoding) &&
+         !probe.headerFound && probe.badRowCount > 0;
+}
 
 }  // namespace
 
@@ -29,13 +89,14 @@ SpreadsheetKind spreadsheetKindOf(std::string_view bytes) {
   return SpreadsheetKind::kText;
 }
 
-bool readSpreadsheetInput(int fd, SpreadsheetInput* input) {
+bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Encoding encoding) {
   std::string* const bytes = &input->bytes;
   bytes->clear();
   input->kind = SpreadsheetKind::kText;
   // A file's size is known: room for it at once, not grown block by block.
   struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+  const bool regularFile = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (regularFile) {
     bytes->reserve(std::min<size_t>(static_cast<size_t>(info.st_size), kLargestWorkbook) + kBlock);
   }
   // A UTF-16 character takes two bytes, so its cells may too.
@@ -43,6 +104,7 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input) {
   size_t run = 0;
   bool decided = false;
   bool workbook = false;
+  Looked looked;
   for (;;) {
     const size_t have = bytes->size();
     bytes->resize(have + kBlock);
@@ -65,6 +127,12 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input) {
     if (workbook) {
       if (bytes->size() > kLargestWorkbook) return true;
       continue;
+    }
+    // Random bytes, or `yes`, end as soon as they are known to be refused.
+    if (refusedWhateverFollows(*bytes, encoding, !regularFile, &looked)) {
+      const size_t tenRows = endOfTheTenthLine(*bytes);
+      bytes->resize(std::min(bytes->size(), tenRows == std::string_view::npos ? kBlock : tenRows));
+      return true;
     }
     // Lines are short: only a stretch without a line end longer than a
     // cell may be is looked at byte by byte.

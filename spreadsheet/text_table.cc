@@ -33,7 +33,9 @@ char headerDelimiter(std::string_view csv, CellCharset& charset) {
     ++lines;
     for (char delimiter : {',', '\t'}) {
       std::array<bool, kFieldCount> named = {};
-      for (size_t from = 0; from <= line.size();) {
+      // A header has its names among a row's first cells (more is a bad row).
+      size_t cells = 0;
+      for (size_t from = 0; from <= line.size() && cells++ < kMostCellsOfARow;) {
         size_t to = line.find(delimiter, from);
         if (to == std::string_view::npos) to = line.size();
         std::string_view cell = trimmed(line.substr(from, to - from));
@@ -57,8 +59,48 @@ char headerDelimiter(std::string_view csv, CellCharset& charset) {
   return detectDelimiter(csv);
 }
 
-// Text has few control bytes; any other file (an image, a program, random
-// bytes) has many.
+// The bytes that begin no character of the encoding, in `bytes` read as
+// UTF-8 and as GBK, whichever is fewer; a character cut at the end counts
+// as whole.
+size_t faultsOfTheBetterEncoding(std::string_view bytes) {
+  size_t utf8 = 0, gbk = 0;
+  for (size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    size_t whole = length == 0 ? 0 : 1;
+    while (whole != 0 && whole < length && at + whole < bytes.size() &&
+           (static_cast<unsigned char>(bytes[at + whole]) & 0xC0) == 0x80) {
+      ++whole;
+    }
+    if (length == 0 || (whole < length && at + whole < bytes.size())) {
+      ++utf8;
+      ++at;
+    } else {
+      at += whole;
+    }
+  }
+  for (size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80 || at + 1 == bytes.size()) {
+      ++at;
+      continue;
+    }
+    const auto trail = static_cast<unsigned char>(bytes[at + 1]);
+    if (lead == 0x80 || lead == 0xFF || trail < 0x40 || trail == 0x7F || trail == 0xFF) {
+      ++gbk;
+      ++at;
+    } else {
+      at += 2;
+    }
+  }
+  return std::min(utf8, gbk);
+}
+
+}  // namespace
+
+// Text has few control bytes and few bytes that are no character of its
+// encoding; any other file (an image, a program, random bytes) has many.
 bool looksLikeText(std::string_view bytes) {
   const std::string_view start = bytes.substr(0, 1 << 16);
   const size_t controls = static_cast<size_t>(std::count_if(start.begin(), start.end(), [](char c) {
@@ -66,10 +108,9 @@ bool looksLikeText(std::string_view bytes) {
     return byte < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f';
   }));
   // A few in a short file are a mistake in a cell, which its row is told.
-  return controls <= std::max<size_t>(4, start.size() / 32);
+  const size_t few = std::max<size_t>(4, start.size() / 32);
+  return controls <= few && faultsOfTheBetterEncoding(start) <= few;
 }
-
-}  // namespace
 
 TextRows::TextRows(std::string_view bytes, SpreadsheetText::Encoding encoding) {
   const bool utf16 = hasUtf16Mark(bytes) || encoding == SpreadsheetText::Encoding::kUtf16;

@@ -14,6 +14,11 @@
 
 namespace qingwu {
 
+// Whether `bytes` (a text file's first 64 KiB, say) may be a spreadsheet's
+// text: few control bytes, and UTF-8 or GBK but for a few faults (UTF-16
+// is told by its mark).
+bool looksLikeText(std::string_view bytes);
+
 class TextRows {
  public:
   // How many rows a table is given at most, but for one row's cells.
@@ -31,6 +36,8 @@ class TextRows {
   bool next(CellTable* table);
   // Whether every row has been given.
   bool done() const { return reader_->done(); }
+  // The rows left out as wider than any list's (csv_rows.h).
+  const CsvReader& reader() const { return *reader_; }
 
  private:
   std::optional<SpreadsheetText> text_;

@@ -11,6 +11,7 @@
 #include "files/file_io.h"
 #include "spreadsheet/compound_file.h"
 #include "spreadsheet/number_text.h"
+#include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/ods_reader.h"
 #include "spreadsheet/xls_reader.h"
 #include "spreadsheet/xlsx_reader.h"
@@ -159,7 +160,12 @@ bool WorkbookSource::readSheets(WorkbookSheets* sheets) {
 bool readWorkbookSheets(std::string_view bytes, WorkbookSheets* sheets) {
   WorkbookSource source(bytes, spreadsheetKindOf(bytes));
   sheets->clear();
-  return source.open() && source.readSheets(sheets);
+  try {
+    return source.open() && source.readSheets(sheets);
+  } catch (const WorkbookTooComplex&) {
+    sheets->clear();
+    return false;
+  }
 }
 
 CellTable tableOf(const WorkbookSheet& sheet) {

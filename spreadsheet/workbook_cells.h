@@ -30,7 +30,8 @@ class WorkbookSource {
   // False when an .xls of the old kind could not be copied.
   bool open();
   // Every sheet of the workbook, in the workbook's order. False when it is
-  // no workbook that can be read.
+  // no workbook that can be read; throws WorkbookTooComplex for one past a
+  // limit of workbook_limits.h.
   bool readSheets(WorkbookSheets* sheets);
 
  private:
@@ -41,7 +42,7 @@ class WorkbookSource {
 
 // Every sheet of the workbook in `bytes` (its kind told by them), in the
 // workbook's order, read here and now. False when it is no workbook that can
-// be read.
+// be read, or one past a limit of workbook_limits.h.
 bool readWorkbookSheets(std::string_view bytes, WorkbookSheets* sheets);
 
 // The same sheets as tables of cells, one per sheet, in order.

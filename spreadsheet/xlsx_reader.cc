@@ -1,5 +1,7 @@
 #include "spreadsheet/xlsx_reader.h"
 
+#include <cctype>
+
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -9,6 +11,7 @@
 #include "spreadsheet/number_text.h"
 #include "spreadsheet/package_relationships.h"
 #include "spreadsheet/serial_date.h"
+#include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/xml_events.h"
 #include "spreadsheet/package_parts.h"
 
@@ -267,6 +270,10 @@ class WorksheetXml : public XmlEvents {
     uint32_t row = 0;
     uint32_t column = 0;
     const std::string_view reference = element.attribute("r");
+    if (!reference.empty() && !parseCellReference(reference, &row, &column) &&
+        isReferencePastTheSheet(reference)) {
+      refuseAsTooComplex();
+    }
     if (!reference.empty() && parseCellReference(reference, &row, &column)) {
       row_ = row;
       column_ = column;
@@ -280,7 +287,11 @@ class WorksheetXml : public XmlEvents {
     inCell_ = false;
     inValue_ = false;
     inInline_ = false;
-    if (row_ < 0 || row_ >= kSheetRows || column_ < 0 || column_ >= kSheetColumns) return;
+    if (row_ >= kSheetRows || column_ >= kSheetColumns) {
+      if (!value_.empty() || type_ == "inlineStr") refuseAsTooComplex();  // a value past XFD1048576
+      return;
+    }
+    if (row_ < 0 || column_ < 0) return;
     const auto row = static_cast<uint32_t>(row_);
     const auto column = static_cast<uint32_t>(column_);
     if (type_ == "inlineStr") {
@@ -381,6 +392,18 @@ std::string decodedXlsxText(std::string_view text) {
     at += 7;
   }
   return out;
+}
+
+bool isReferencePastTheSheet(std::string_view reference) {
+  size_t at = reference.substr(0, 1) == "$" ? 1 : 0;
+  const size_t lettersFrom = at;
+  while (at < reference.size() && std::isalpha(static_cast<unsigned char>(reference[at]))) ++at;
+  if (at == lettersFrom) return false;
+  if (at < reference.size() && reference[at] == '$') ++at;
+  const size_t digitsFrom = at;
+  while (at < reference.size() && std::isdigit(static_cast<unsigned char>(reference[at]))) ++at;
+  uint32_t row = 0, column = 0;
+  return at == reference.size() && at > digitsFrom && !parseCellReference(reference, &row, &column);
 }
 
 bool parseCellReference(std::string_view reference, uint32_t* row, uint32_t* column) {

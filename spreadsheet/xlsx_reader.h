@@ -21,5 +21,8 @@ std::string decodedXlsxText(std::string_view text);
 // The row and column (from 0) of a reference such as B7 or $B$7; false
 // when it is none or lies outside the largest sheet.
 bool parseCellReference(std::string_view reference, uint32_t* row, uint32_t* column);
+// Whether `reference` has a reference's form (B7, $B$7) but lies past the
+// largest sheet, XFD1048576: a cell such a file puts there is refused.
+bool isReferencePastTheSheet(std::string_view reference);
 
 }  // namespace qingwu

@@ -3,7 +3,10 @@
 #include <orcus/sax_ns_parser.hpp>
 #include <orcus/xml_namespace.hpp>
 
+#include <cstdint>
 #include <exception>
+
+#include "spreadsheet/workbook_limits.h"
 
 namespace qingwu {
 namespace {
@@ -28,10 +31,12 @@ class Adapter {
     attributes_.push_back({uriOf(attribute.ns), attribute.name, std::string(attribute.value)});
   }
   void start_element(const orcus::sax_ns_parser_element& element) {
+    if (++depth_ > kDeepestXml) refuseAsTooComplex();
     events_.open(XmlElement{uriOf(element.ns), element.name, attributes_});
     attributes_.clear();
   }
   void end_element(const orcus::sax_ns_parser_element& element) {
+    --depth_;
     events_.close(uriOf(element.ns), element.name);
   }
   void characters(std::string_view characters, bool) { events_.text(characters); }
@@ -39,6 +44,7 @@ class Adapter {
  private:
   XmlEvents& events_;
   std::vector<XmlAttribute> attributes_;
+  uint32_t depth_ = 0;
 };
 
 }  // namespace

@@ -38,7 +38,8 @@ class XmlEvents {
 };
 
 // Reads `xml` through. False when it is no well-formed XML (what was told
-// before the fault stands).
+// before the fault stands). Elements nested deeper than kDeepestXml throw
+// WorkbookTooComplex (workbook_limits.h).
 bool parseXml(std::string_view xml, XmlEvents& events);
 
 }  // namespace qingwu

@@ -3,6 +3,7 @@
 // zip reader. Every part is inflated in one place, read(), so that what a
 // part may cost is bounded there.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,13 +35,22 @@ class ZipParts : public PackageParts {
   std::string find(std::string_view name) const;
 
   // The inflated content of the part named `name` (found as find() does).
-  // False when there is no such part or it cannot be inflated.
+  // False when there is no such part or it cannot be inflated. A part whose
+  // headers declare more than kLargestInflatedPart, or more than its
+  // compressed bytes can hold, throws WorkbookTooComplex before anything
+  // is inflated (workbook_limits.h).
   bool read(std::string_view name, std::string* content) const override;
 
  private:
   std::unique_ptr<orcus::zip_archive_stream_blob> stream_;
   std::unique_ptr<orcus::zip_archive> archive_;
+  struct DeclaredPart {
+    bool honest = false;  // its sizes, as every header declares them
+  };
+  void readDeclaredSizes(std::string_view bytes);
+
   std::vector<std::string> names_;
+  std::map<std::string, DeclaredPart> declared_;
 };
 
 }  // namespace qingwu

@@ -274,6 +274,24 @@ INSTANTIATE_TEST_SUITE_P(
                    {}},
         ImportCase{"QuotedCommaStays", "\"张,三\",12,男,3,-5\r\n", "张,三\t12\t男\t3\t-5\n\n", {}},
         ImportCase{"EmptyFileHasNoRecords", "", "", {}},
+        // No list has a row this wide; a line of endless short cells once
+        // cost 39 bytes of memory a byte. The rows after it are read on.
+        ImportCase{"RowsWiderThanAnyListAreBadRowsAndReadingGoesOn",
+                   "姓名,学号,性别,宿舍号,出生日期\r\n" + [] {
+                     std::string wide;
+                     for (int i = 0; i < 1001; ++i) wide += "a,";
+                     return wide;
+                   }() + "\r\n" + std::string(5000, 'y') + ",1,男,3,1" +
+                       "\r\n" + [] {
+                         std::string longCells;
+                         for (int i = 0; i < 20; ++i) longCells += std::string(4000, 'z') + ",";
+                         return longCells;
+                       }() + "\r\n李四,x,女,2,1\r\n",
+                   "",
+                   {{2, "这一行超过 1000 个单元格"},
+                    {3, "姓名「" + std::string(40, 'y') + "…」超过 4096 字节"},
+                    {4, "这一行超过 64 KiB"},
+                    {5, "学号「x」不是整数"}}},
         ImportCase{"EveryReason",
                    "姓名,学号,性别,宿舍号,出生日期\r\n"
                    "\"张\r\n三\",12,男,3,-5\r\n"
