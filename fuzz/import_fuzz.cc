@@ -1,9 +1,10 @@
 // Any bytes as a spreadsheet file: the import never crashes, and when it
 // finds no bad row, every record it makes can be saved and read back as it
-// is (the roster file takes every text it lets through). Text only: what
-// looks like a workbook goes to liborcus and FreeXL, which are not this
-// program's to fuzz. The same bytes as CSV, with either delimiter: the
-// lines split at once tell exactly what libcsv alone tells.
+// is (the roster file takes every text it lets through). What looks like a
+// workbook goes to the contained reader, as the program's import sends it:
+// whatever the reader does, the import ends with an outcome. The same
+// bytes as CSV, with either delimiter: the lines split at once tell
+// exactly what libcsv alone tells.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
-  if (qingwu::spreadsheetKindOf(bytes) != qingwu::SpreadsheetKind::kText) return 0;
   qingwu::ImportedRecords imported;
   if (!qingwu::importRecords(bytes, &imported)) return 0;
   if (imported.badRowCount > 0) return 0;

@@ -28,6 +28,7 @@ if [ "$need" = test ]; then
   command -v man >/dev/null || missing+=(man-db)
   command -v strace >/dev/null || missing+=(strace)
   command -v unzip >/dev/null || missing+=(unzip)
+  command -v python3 >/dev/null || missing+=(python3)
   command -v setfacl >/dev/null || missing+=(acl)
   command -v systemd-analyze >/dev/null || missing+=(systemd)
   command -v soffice >/dev/null || missing+=(libreoffice-calc-nogui)
