@@ -137,7 +137,7 @@ def make_cases(qingwu, here):
     shared = ('<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
               'count="10000000" uniqueCount="10000000">' + "<si><t>a</t></si>" * 10_000_000 + "</sst>")
     exported = exported_workbook(qingwu, 2000)
-    with open(os.path.join(here, "hostile", "orcus_parser_abort.xlsx"), "rb") as f:
+    with open(os.path.join(here, "hostile", "orcus_parser_abort.ods"), "rb") as f:
         fuzzer_found = f.read()
     one_line = b"a," * (8 << 20)
     utf16 = b"\xff\xfe" + "姓名,学号,性别,宿舍号,出生日期\r\n李四,7,女,2,1".encode("utf-16-le") + b"\x00\xd8\x31"
