@@ -19,8 +19,9 @@ cmake --build --preset fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# workbook_fuzz runs below, within the reader's bounds.
 for target in roster_parser_fuzz:roster session_fuzz:session charset_fuzz:charset import_fuzz:import \
-    workbook_fuzz:workbook workbook_parts_fuzz:workbook_parts; do
+    workbook_parts_fuzz:workbook_parts; do
   name=${target%%:*}
   corpus="$work/${target##*:}"
   cp -r "fuzz/corpus/${target##*:}" "$corpus"

@@ -3,7 +3,7 @@
 // the reader's memory and time): what it finds in the program's own code is
 // a fault to fix; what it finds inside liborcus or FreeXL is what the
 // contained reader is there for, and a crash file it leaves is a case for
-// the hostile-workbook table (bench/hostile_inputs.sh).
+// the hostile-workbook table (bench/hostile_inputs.py).
 
 #include <cstddef>
 #include <cstdint>
