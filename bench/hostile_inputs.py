@@ -156,7 +156,11 @@ def make_cases(qingwu, here):
                                      '<c r="D2"><v>1</v></c><c r="E2"><v>1</v></c></row>', prolog=external), ANY_REFUSAL
     for percent in (10, 50, 90):
         yield f"an exported workbook cut at {percent} %", exported[:len(exported) * percent // 100], ANY_REFUSAL
-    yield "the fuzzer's crash of liborcus's parser", fuzzer_found, (READER_FAILED,)
+    # liborcus's XML parser aborted on it, reading past the end of the part,
+    # while the parts it was given ended with liborcus's own NUL; since
+    # they no longer do, it is refused as unreadable. Either way, no crash
+    # of the program.
+    yield "a file the reader fuzzer found (liborcus abort)", fuzzer_found, (READER_FAILED, NOT_A_SPREADSHEET)
     yield "random bytes (/dev/urandom)", "/dev/urandom", (NOT_A_SPREADSHEET,)
     yield "yes | qingwu --import -", ["yes"], ("第1行：学号为空",)
     yield "a 16 MB CSV line of short cells", one_line, ("第1行：这一行超过 1000 个单元格",)
