@@ -56,8 +56,8 @@ uint64_t ContentDigest::value() const {
 
 bool digestOfFile(int fd, uint64_t* digest) {
   ContentDigest content;
-  // The block the reader reads in: no more memory at the peak than a load.
-  std::string block(1 << 18, '\0');
+  // Small pieces: the list is whole in memory while the file is confirmed.
+  std::string block(1 << 16, '\0');
   for (off_t offset = 0;;) {
     const ssize_t got = readAt(fd, block.data(), block.size(), offset);
     if (got < 0) return false;

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -27,17 +28,28 @@ namespace {
 class FormAgainstFile {
  public:
   FormAgainstFile(const StudentList& list, int fd) : form_(list) {
-    std::string old;
+    // The file is read in small pieces: the list is whole in memory now.
+    std::string old(kPiece, '\0');
     for (block_ = form_.next(); !block_.empty(); block_ = form_.next()) {
       digest_.add(block_);
-      old.resize(block_.size());
-      const ssize_t got = readAt(fd, old.data(), old.size(), static_cast<off_t>(same_));
-      if (got != static_cast<ssize_t>(old.size()) ||
-          std::memcmp(old.data(), block_.data(), old.size()) != 0) {
-        break;
-      }
+      if (!fileHolds(fd, block_, old)) break;
       same_ += block_.size();
     }
+  }
+
+  static constexpr size_t kPiece = 1 << 16;
+
+  // Whether the file open as `fd` holds `block` at the end of the same bytes.
+  bool fileHolds(int fd, std::string_view block, std::string& old) const {
+    for (size_t at = 0; at < block.size(); at += kPiece) {
+      const size_t size = std::min(kPiece, block.size() - at);
+      const ssize_t got = readAt(fd, old.data(), size, static_cast<off_t>(same_ + at));
+      if (got != static_cast<ssize_t>(size) ||
+          std::memcmp(old.data(), block.data() + at, size) != 0) {
+        return false;
+      }
+    }
+    return true;
   }
 
   // Whether a file of `fileSize` bytes holds the saved form already.
