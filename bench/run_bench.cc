@@ -7,6 +7,8 @@
 //
 // The rosters lie in $TMPDIR (else /tmp).
 
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,6 +92,8 @@ class Bench {
     }
   }
   ~Bench() { fs::remove_all(dir_); }
+
+  const std::string& directory() const { return dir_; }
 
   Figures measure(int rounds) {
     restore("orig.txt");
@@ -187,11 +191,20 @@ class Bench {
   std::string last_;
 };
 
-void printGoals(const Figures& f, const Figures* tenthSize) {
+// Whether the rosters lie on tmpfs, where a sync costs nothing and the
+// floor is little more than copying memory.
+bool onTmpfs(const std::string& directory) {
+  struct statfs info;
+  return ::statfs(directory.c_str(), &info) == 0 && info.f_type == TMPFS_MAGIC;
+}
+
+void printGoals(const Figures& f, const Figures* tenthSize, bool tmpfs) {
   const double ratio = f.session / f.floor;
-  std::printf("  session within 4x the floor: %.2fx, %s\n", ratio, met(ratio <= 4));
-  std::printf("  peak at most 64 B a record: %.0f B, %s\n", f.bytesPerRecord,
-              met(f.bytesPerRecord <= 64));
+  const double goal = !tmpfs ? 4 : f.records >= 10000000 ? 3 : 2.5;
+  std::printf("  session within %.1fx the floor (%s): %.2fx, %s\n", goal,
+              tmpfs ? "tmpfs" : "a disk", ratio, met(ratio <= goal));
+  std::printf("  peak at most 56 B a record: %.0f B, %s\n", f.bytesPerRecord,
+              met(f.bytesPerRecord <= 56));
   std::printf("  UTF-8 locale at most 1.3x the C locale: %.2fx, %s\n", f.utf8Session / f.session,
               met(f.utf8Session <= 1.3 * f.session));
   std::printf("  export at most 2x one load and one save: %.2fx, %s\n", f.exported / f.loadSave,
@@ -252,7 +265,7 @@ int main(int argc, char** argv) {
     for (const Figures& earlier : done) {
       if (earlier.records * 10 == size) tenth = &earlier;
     }
-    if (size >= 1000000) printGoals(f, tenth);
+    if (size >= 1000000) printGoals(f, tenth, onTmpfs(bench.directory()));
     done.push_back(f);
     std::fflush(stdout);
   }
