@@ -149,7 +149,7 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
       return 1;
     case ImportedRecords::Unreadable::kAnotherCharset:
       streams.err() << "文件可能不是 UTF-8 或 GBK 编码的（像是以 Windows-1252 等西文编码另存的，"
-                       "中文已变成问号）：请另存为 UTF-8 或 GBK 的 CSV，"
+                       "这样存的中文都成了问号）：请另存为 UTF-8 或 GBK 的 CSV，"
                        "或用 --encoding 指明它的编码（utf-8、gbk 或 utf-16）\n";
       return 1;
     case ImportedRecords::Unreadable::kTooLarge:

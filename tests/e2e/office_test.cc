@@ -186,7 +186,7 @@ TEST_F(Office, ACsvSavedInWindows1252IsSaidToBeInAnotherCharset) {
   other.writeRoster("张三\t12\t男\t3\t20050917\n\n");
   fs::copy_file(western, other.path() + "/list.csv");
   const RunResult imported = runProgram(other, "", task({"--import", "list.csv"}));
-  EXPECT_EQ(imported.err, "文件可能不是 UTF-8 或 GBK 编码的（像是以 Windows-1252 等西文编码另存的，中文已变成问号）：请另存为 UTF-8 或 GBK 的 CSV，或用 --encoding 指明它的编码（utf-8、gbk 或 utf-16）\n");
+  EXPECT_EQ(imported.err, "文件可能不是 UTF-8 或 GBK 编码的（像是以 Windows-1252 等西文编码另存的，这样存的中文都成了问号）：请另存为 UTF-8 或 GBK 的 CSV，或用 --encoding 指明它的编码（utf-8、gbk 或 utf-16）\n");
   EXPECT_EQ(imported.status, 1);
   EXPECT_TRUE(other.roster() == "张三\t12\t男\t3\t20050917\n\n");
 }

@@ -658,7 +658,7 @@ TEST_F(Import, AWholeFileAlreadyInTheRosterIsOneLine) {
   EXPECT_EQ(dir.roster(), roster);
 }
 
-const std::string kAnotherCharset = "文件可能不是 UTF-8 或 GBK 编码的（像是以 Windows-1252 等西文编码另存的，中文已变成问号）：请另存为 UTF-8 或 GBK 的 CSV，或用 --encoding 指明它的编码（utf-8、gbk 或 utf-16）\n";
+const std::string kAnotherCharset = "文件可能不是 UTF-8 或 GBK 编码的（像是以 Windows-1252 等西文编码另存的，这样存的中文都成了问号）：请另存为 UTF-8 或 GBK 的 CSV，或用 --encoding 指明它的编码（utf-8、gbk 或 utf-16）\n";
 
 // LibreOffice's CSV in a Western locale is Windows-1252: the Chinese is
 // question marks, accented letters lone bytes. Without a header found, the
