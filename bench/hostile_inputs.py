@@ -160,7 +160,7 @@ def make_cases(qingwu, here):
     # while the parts it was given ended with liborcus's own NUL; since
     # they no longer do, it is refused as unreadable. Either way, no crash
     # of the program.
-    yield "a file the reader fuzzer found (liborcus abort)", fuzzer_found, (READER_FAILED, NOT_A_SPREADSHEET)
+    yield "a fuzzer-found file (liborcus abort)", fuzzer_found, (READER_FAILED, NOT_A_SPREADSHEET)
     yield "random bytes (/dev/urandom)", "/dev/urandom", (NOT_A_SPREADSHEET,)
     yield "yes | qingwu --import -", ["yes"], ("第1行：学号为空",)
     yield "a 16 MB CSV line of short cells", one_line, ("第1行：这一行超过 1000 个单元格",)
