@@ -55,8 +55,9 @@ DialogEnd insert(Session& session, InsertMode mode) {
   std::ostream& out = session.out();
   std::optional<char> answer = '0';
   if (mode == InsertMode::kAskToClear) {
+    // The question fills most of 80 columns: its hint stands on the line above.
+    hint(out, session.guidance(), "（按 0 清空后输入新记录，按 1 在原有记录前增加，按其他键返回）\n");
     out << "是否清空原来数据 0.是的\t1.否，增加信息\t\t3.返回 ";
-    hint(out, session.guidance(), "（按 0 清空后输入新记录，按 1 在原有记录前增加，按其他键返回）");
     answer = readChoice(in);
     if (answer == '1') {
       if (!session.keepStoredRecords()) return DialogEnd::kLeftAlone;

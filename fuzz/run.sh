@@ -21,7 +21,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # workbook_fuzz runs below, within the reader's bounds.
 for target in roster_parser_fuzz:roster session_fuzz:session charset_fuzz:charset import_fuzz:import \
-    workbook_parts_fuzz:workbook_parts; do
+    workbook_parts_fuzz:workbook_parts guided_session_fuzz:session; do
   name=${target%%:*}
   corpus="$work/${target##*:}"
   cp -r "fuzz/corpus/${target##*:}" "$corpus"

@@ -1,6 +1,8 @@
 // A whole session typed from fuzzed input against a roster in a temporary
 // directory: whatever is typed, the program comes to an end, and the roster
-// file it leaves loads without a format fault.
+// file it leaves loads without a format fault. Built as guided_session_fuzz
+// (QINGWU_FUZZ_GUIDED), the session is a guided one: its checked answers,
+// forgiving search and hints.
 
 #include <unistd.h>
 
@@ -48,7 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qingwu::Console console(in, out);
   const qingwu::PasswordSource password(std::string("1"), std::nullopt);
   qingwu::RosterFile roster(rosterPath());
+#ifdef QINGWU_FUZZ_GUIDED
+  qingwu::Guided guided;
+  guided.guidance.on = true;
+  qingwu::runLoginLoop(console, password, roster, qingwu::LoginRoad::kOrdinary, guided);
+#else
   qingwu::runLoginLoop(console, password, roster);
+#endif
 
   qingwu::StudentList list;
   if (!roster.load(list).ok()) std::abort();

@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                         menuPass() + quitByZero(),
                     kZhang, 0},
         SessionCase{"InsertSaysItsThreeAnswers", kZhang, "1\n123456\n7\n3\n0\n0\n",
-                    teacherLogin() + "是否清空原来数据 0.是的\t1.否，增加信息\t\t3.返回 " +
-                        "（按 0 清空后输入新记录，按 1 在原有记录前增加，按其他键返回）" +
+                    teacherLogin() + "（按 0 清空后输入新记录，按 1 在原有记录前增加，按其他键返回）\n" +
+                        "是否清空原来数据 0.是的\t1.否，增加信息\t\t3.返回 " +
                         menuPass() + quitByZero(),
                     kZhang, 0},
         SessionCase{"StudentNotFoundSaysItWaitsForEnter", kZhang, "2\n13\n张三\n\n0\n",

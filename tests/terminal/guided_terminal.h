@@ -68,9 +68,11 @@ class GuidedTerminal : public Terminal, public testing::WithParamInterface<Termi
     ASSERT_TRUE(tmux_->waitFor(first)) << tmux_->screen();
   }
 
-  // Every row of the screen fits in its 80 columns (tmux would wrap it).
+  // Every line on the screen fits in its 80 columns: tmux wrapped none.
   void expectNoRowWider() {
-    for (const std::string& row : rows()) {
+    std::istringstream lines(tmux_->joinedScreen());
+    for (std::string row; std::getline(lines, row);) {
+      while (!row.empty() && row.back() == ' ') row.pop_back();
       std::setlocale(LC_CTYPE, "C.UTF-8");
       std::wstring wide(row.size() + 1, L'\0');
       const size_t n = std::mbstowcs(wide.data(), row.c_str(), wide.size());

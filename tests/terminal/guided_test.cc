@@ -75,6 +75,21 @@ TEST_P(GuidedTerminal, YesNoQuestionsSayTheirKeys) {
   EXPECT_EQ(readFile(dir_.rosterPath()), kRoster);
 }
 
+TEST_P(GuidedTerminal, InsertSaysItsAnswersWithinEightyColumns) {
+  startGuided();
+  loginAsTeacher();
+  answer("7", "3.返回");
+  const std::string screen = tmux_->screen();
+  EXPECT_NE(lineWith(screen, "是否清空原来数据").find("3.返回"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("（按 0 清空后输入新记录，按 1 在原有记录前增加，按其他键返回）"), std::string::npos)
+      << screen;
+  expectNoRowWider();
+  answer("3", "0.退出登陆");
+  answer("0", "请选择:");
+  answer("0", "status=0");
+  EXPECT_EQ(readFile(dir_.rosterPath()), kRoster);
+}
+
 TEST_P(GuidedTerminal, TheStudentsCardSaysItWaitsForEnter) {
   startGuided();
   answer("2", "请输入学号：");

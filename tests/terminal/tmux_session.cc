@@ -61,6 +61,8 @@ void TmuxSession::press(const std::string& key) { tmux({"send-keys", "-t", "t", 
 
 std::string TmuxSession::screen() { return tmux({"capture-pane", "-p", "-t", "t"}); }
 
+std::string TmuxSession::joinedScreen() { return tmux({"capture-pane", "-p", "-J", "-t", "t"}); }
+
 std::string TmuxSession::history() {
   return tmux({"capture-pane", "-p", "-S", "-", "-t", "t"});
 }

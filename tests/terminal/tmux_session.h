@@ -26,6 +26,9 @@ class TmuxSession {
 
   // The visible screen, one line per row, trailing blanks removed.
   std::string screen();
+  // The visible screen with the rows that tmux wrapped joined again: one
+  // line for each line the program wrote.
+  std::string joinedScreen();
   // The scrollback history and the screen after it.
   std::string history();
   // Waits up to ten seconds for `text` to be on the screen, or to be gone.
