@@ -4,7 +4,8 @@
 // workbook goes to the contained reader, as the program's import sends it:
 // whatever the reader does, the import ends with an outcome. The same
 // bytes as CSV, with either delimiter: the lines split at once tell
-// exactly what libcsv alone tells.
+// exactly what libcsv alone tells; and a text's import is the same
+// whether its rows come a row, three rows or all at a time.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,21 @@ std::string callsOf(std::string_view text, char delimiter, qingwu::CsvReading re
   return calls;
 }
 
+// What an import found, as one text: records, bad rows, notices.
+std::string outcomeOf(const qingwu::ImportedRecords& imported) {
+  std::string outcome = qingwu::SavedForm::of(imported.records);
+  for (const qingwu::RecordSource& source : imported.sources) {
+    outcome += "@" + std::to_string(source.row) + ":" + std::to_string(source.number);
+  }
+  for (const qingwu::BadRow& bad : imported.badRows) {
+    outcome += "|" + std::to_string(bad.row) + ":" + bad.reason;
+  }
+  outcome += "#" + std::to_string(imported.badRowCount) + "/" +
+             std::to_string(imported.notices.footerRow) + "/" +
+             std::to_string(static_cast<int>(imported.unreadable));
+  return outcome;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -48,6 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   qingwu::ImportedRecords imported;
   if (!qingwu::importRecords(bytes, &imported)) return 0;
+  // However the rows are cut into tables, the import is the same.
+  const std::string whole = outcomeOf(imported);
+  const bool text = qingwu::spreadsheetKindOf(bytes) == qingwu::SpreadsheetKind::kText;
+  for (size_t rows : {size_t{1}, size_t{3}, SIZE_MAX}) {
+    if (!text) break;
+    qingwu::ImportedRecords cut;
+    if (!qingwu::importText(bytes, &cut, rows) || outcomeOf(cut) != whole) std::abort();
+  }
   if (imported.badRowCount > 0) return 0;
   const std::string saved = qingwu::SavedForm::of(imported.records);
   qingwu::StudentList again;

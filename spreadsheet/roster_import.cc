@@ -94,8 +94,8 @@ std::string gbkName(const CellTable& table) {
 using Unreadable = ImportedRecords::Unreadable;
 
 bool readText(std::string_view bytes, SpreadsheetText::Encoding encoding,
-              ImportedRecords* result) {
-  TextRows text(bytes, encoding);
+              ImportedRecords* result, size_t rowsAtATime = TextRows::kRowsAtATime) {
+  TextRows text(bytes, encoding, rowsAtATime);
   if (!text.isText()) {
     result->unreadable = Unreadable::kNotASpreadsheet;
     return true;
@@ -163,6 +163,14 @@ bool importRecords(const std::vector<CellTable>& sheets, ImportedRecords* result
     list.take(sheet);
     list.end();
     return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool importText(std::string_view bytes, ImportedRecords* result, size_t rowsAtATime) {
+  try {
+    return readText(bytes, SpreadsheetText::Encoding::kGuess, result, rowsAtATime);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -81,4 +81,9 @@ struct ImportedRecords {
     std::string_view bytes, ImportedRecords* result,
     SpreadsheetText::Encoding encoding = SpreadsheetText::Encoding::kGuess);
 
+// The import of a text file, its rows read `rowsAtATime` at a time: the
+// same as importRecords() of its bytes however they are cut (which the
+// import fuzzer checks).
+[[nodiscard]] bool importText(std::string_view bytes, ImportedRecords* result, size_t rowsAtATime);
+
 }  // namespace qingwu

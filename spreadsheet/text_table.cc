@@ -112,7 +112,8 @@ bool looksLikeText(std::string_view bytes) {
   return controls <= few && faultsOfTheBetterEncoding(start) <= few;
 }
 
-TextRows::TextRows(std::string_view bytes, SpreadsheetText::Encoding encoding) {
+TextRows::TextRows(std::string_view bytes, SpreadsheetText::Encoding encoding, size_t rowsAtATime)
+    : rowsAtATime_(rowsAtATime) {
   const bool utf16 = hasUtf16Mark(bytes) || encoding == SpreadsheetText::Encoding::kUtf16;
   if (!utf16 && !looksLikeText(bytes)) return;
   text_.emplace(bytes, encoding);
@@ -123,7 +124,7 @@ TextRows::TextRows(std::string_view bytes, SpreadsheetText::Encoding encoding) {
 bool TextRows::next(CellTable* table) {
   table->clearRows();
   table->encoding = text_->encoding();
-  return reader_->read(table, kRowsAtATime);
+  return reader_->read(table, rowsAtATime_);
 }
 
 }  // namespace qingwu

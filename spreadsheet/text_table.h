@@ -24,8 +24,11 @@ class TextRows {
   // How many rows a table is given at most, but for one row's cells.
   static constexpr size_t kRowsAtATime = 4096;
 
-  // REQUIRES: `bytes` outlive the reader. Throws std::bad_alloc.
-  TextRows(std::string_view bytes, SpreadsheetText::Encoding encoding);
+  // REQUIRES: `bytes` outlive the reader. Throws std::bad_alloc. A table
+  // holds `rowsAtATime` rows (other than kRowsAtATime only to check that
+  // the import is the same however the rows are cut).
+  TextRows(std::string_view bytes, SpreadsheetText::Encoding encoding,
+           size_t rowsAtATime = kRowsAtATime);
 
   // False for bytes that are no text (an image, a program, random bytes).
   bool isText() const { return text_.has_value(); }
@@ -40,6 +43,7 @@ class TextRows {
   const CsvReader& reader() const { return *reader_; }
 
  private:
+  size_t rowsAtATime_;
   std::optional<SpreadsheetText> text_;
   std::optional<CsvReader> reader_;
 };
