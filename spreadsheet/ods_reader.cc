@@ -264,26 +264,26 @@ class ContentXml : public XmlEvents {
 }  // namespace
 
 bool isOpenDocumentSpreadsheet(const PackageParts& parts) {
-  std::string content;
+  PartBytes content;
   if (parts.read("mimetype", &content)) {
     while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) content.pop_back();
-    if (content == kMediaType) return true;
+    if (viewOf(content) == kMediaType) return true;
   }
   ManifestXml manifest;
-  return parts.read("META-INF/manifest.xml", &content) && parseXml(content, manifest) &&
+  return parts.read("META-INF/manifest.xml", &content) && parseXml(viewOf(content), manifest) &&
          manifest.spreadsheet;
 }
 
 bool readOds(const PackageParts& parts, WorkbookSheets* sheets) {
   sheets->clear();
   OdsStyles styles;
-  std::string xml;
+  PartBytes xml;
   if (parts.read("styles.xml", &xml)) {
     ContentXml named(styles, nullptr);
-    parseXml(xml, named);
+    parseXml(viewOf(xml), named);
   }
   ContentXml content(styles, sheets);
-  if (!parts.read("content.xml", &xml) || !parseXml(xml, content)) {
+  if (!parts.read("content.xml", &xml) || !parseXml(viewOf(xml), content)) {
     sheets->clear();
     return false;
   }

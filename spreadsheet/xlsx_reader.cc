@@ -67,8 +67,8 @@ void appendXmlText(std::string_view characters, std::string* out) {
 }
 
 bool readPartXml(const PackageParts& parts, const std::string& part, XmlEvents& events) {
-  std::string xml;
-  return parts.read(part, &xml) && parseXml(xml, events);
+  PartBytes xml;
+  return parts.read(part, &xml) && parseXml(viewOf(xml), events);
 }
 
 // The text of a shared string or an inline string: its <t> elements, runs
@@ -436,10 +436,10 @@ bool parseCellReference(std::string_view reference, uint32_t* row, uint32_t* col
 
 bool readXlsx(const PackageParts& parts, WorkbookSheets* sheets) {
   sheets->clear();
-  std::string xml;
+  PartBytes xml;
   std::string workbookPart = "xl/workbook.xml";
   if (parts.read(relationshipsPartOf(""), &xml)) {
-    const std::vector<Relationship> package = parseRelationships("", xml);
+    const std::vector<Relationship> package = parseRelationships("", viewOf(xml));
     if (const Relationship* office = relationshipOfType(package, "officeDocument")) {
       workbookPart = office->target;
     }
@@ -448,7 +448,7 @@ bool readXlsx(const PackageParts& parts, WorkbookSheets* sheets) {
   if (!readPartXml(parts, workbookPart, workbook)) return false;
   std::vector<Relationship> relationships;
   if (parts.read(relationshipsPartOf(workbookPart), &xml)) {
-    relationships = parseRelationships(workbookPart, xml);
+    relationships = parseRelationships(workbookPart, viewOf(xml));
   }
 
   SharedStringsXml strings;

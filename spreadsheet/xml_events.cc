@@ -11,8 +11,6 @@
 namespace qingwu {
 namespace {
 
-constexpr size_t kPadding = 64;
-
 std::string_view uriOf(orcus::xmlns_id_t id) {
   return id == orcus::XMLNS_UNKNOWN_ID || id == nullptr ? std::string_view() : std::string_view(id);
 }
@@ -72,23 +70,17 @@ bool XmlElement::has(std::string_view attributeName) const {
 }
 
 bool parseXml(std::string_view xml, XmlEvents& events) {
-  // A document ends with its root's end tag: one cut off in its text
-  // trips an assertion in liborcus 0.17 (characters_with_encoded_char).
+  // A document ends with its root's end tag. liborcus 0.17 trips an
+  // assertion on one cut off in its text (characters_with_encoded_char),
+  // and reads on past the end of one cut off inside a tag (it skips blanks
+  // and control characters without looking for the end).
   const size_t last = xml.find_last_not_of(" \t\r\n");
   if (last == std::string_view::npos || xml[last] != '>') return false;
   orcus::xmlns_repository repository;
   orcus::xmlns_context context = repository.create_context();
   Adapter adapter(events);
-  // liborcus 0.17 reads on past the end of a document cut off inside a
-  // tag while it skips blanks and control characters (a NUL among them):
-  // bytes after the end that are none stop it there, and it then finds the
-  // end and throws.
-  std::string padded;
-  padded.reserve(xml.size() + kPadding);
-  padded.append(xml);
-  padded.append(kPadding, '\xFF');
   try {
-    orcus::sax_ns_parser<Adapter> parser(padded.data(), xml.size(), context, adapter);
+    orcus::sax_ns_parser<Adapter> parser(xml.data(), xml.size(), context, adapter);
     parser.parse();
     return true;
   } catch (const std::exception&) {  // liborcus throws on malformed XML

@@ -116,18 +116,16 @@ std::string ZipParts::find(std::string_view name) const {
   return "";
 }
 
-bool ZipParts::read(std::string_view name, std::string* content) const {
+bool ZipParts::read(std::string_view name, PartBytes* content) const {
   content->clear();
   const std::string entry = find(name);
   if (archive_ == nullptr || entry.empty()) return false;
   const auto declared = declared_.find(entry);
   if (declared == declared_.end() || !declared->second.honest) refuseAsTooComplex();
   try {
-    std::vector<unsigned char> inflated;
-    if (!archive_->read_file_entry(entry, inflated)) return false;
+    if (!archive_->read_file_entry(entry, *content)) return false;
     // liborcus ends what it inflates with a NUL of its own.
-    if (!inflated.empty() && inflated.back() == 0) inflated.pop_back();
-    content->assign(inflated.begin(), inflated.end());
+    if (!content->empty() && content->back() == 0) content->pop_back();
     return true;
   } catch (const std::exception&) {
     content->clear();

@@ -39,7 +39,7 @@ class ZipParts : public PackageParts {
   // headers declare more than kLargestInflatedPart, or more than its
   // compressed bytes can hold, throws WorkbookTooComplex before anything
   // is inflated (workbook_limits.h).
-  bool read(std::string_view name, std::string* content) const override;
+  bool read(std::string_view name, PartBytes* content) const override;
 
  private:
   std::unique_ptr<orcus::zip_archive_stream_blob> stream_;
