@@ -61,7 +61,7 @@ void editStudent(Session& session, Student& record) {
       out << edit->editorPrompt;
       if (std::optional<std::string> word = readWord(in)) {
         if (infoOf(edit->field).kind == FieldKind::kText) {
-          session.list().set(&record, edit->field, *word);
+          session.list().set(&record, edit->field, typedText(std::move(*word)));
         } else {
           session.list().set(&record, edit->field, leadingDigits(*word));
         }

@@ -24,7 +24,7 @@ std::istream& operator>>(std::istream& in, Student& record) {
     if (!word) continue;
     const auto at = static_cast<size_t>(info.field);
     if (info.kind == FieldKind::kText) {
-      texts[at] = std::move(*word);
+      texts[at] = typedText(std::move(*word));
     } else {
       numbers[at] = leadingDigits(*word);
     }

@@ -162,6 +162,20 @@ std::string shownValue(std::string_view value) {
 
 }  // namespace
 
+std::string typedText(std::string word) {
+  if (word.size() <= kLongestField) return word;
+  size_t kept = 0;
+  while (kept < word.size()) {
+    // A GBK lead byte (0x81 to 0xFE) starts a character of two bytes.
+    const auto lead = static_cast<unsigned char>(word[kept]);
+    const size_t width = lead >= 0x81 && lead <= 0xFE ? 2 : 1;
+    if (kept + width > kLongestField) break;
+    kept += width;
+  }
+  word.resize(kept);
+  return word;
+}
+
 int32_t leadingDigits(std::string_view word) {
   // As strtol reads it, but without its skipping of leading blanks, which a
   // word never has: a sign, the digits after it, saturated at the range's

@@ -6,9 +6,9 @@
 //
 //   field     value                    typed answer     roster file         import / checked answer
 //   姓名 name  text, 1..4096 bytes,      the word as      the field as it     blanks around dropped;
-//   性别 sex   no blank, no control      typed            stands              inside: removed (import)
-//             byte                                                         or refused (answer); a
-//                                                                          line break refuses it
+//   性别 sex   no blank, no control      typed (typed-    stands              inside: removed (import)
+//             byte                     Text: its first                      or refused (answer); a
+//                                      4096 bytes)                          line break refuses it
 //   学号 number 32-bit signed integer   leadingDigits    parseNumberField    an integer in range, in
 //   宿舍号 dorm                          (clamped, 0 if   (sign, digits,      ASCII or full-width
 //                                       no digit)        range: or a fault)  digits, or the reason
@@ -66,6 +66,11 @@ constexpr bool isBlankByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r')
 // follows; the rest is ignored. No digit there gives 0, and a value beyond
 // the 32-bit signed range is clamped to its nearer end.
 int32_t leadingDigits(std::string_view word);
+
+// A typed text as a record keeps it: the word, cut after kLongestField bytes
+// (before a GBK character the cut would split), since the roster file could
+// not be read back with a longer field.
+std::string typedText(std::string word);
 
 // --- The roster file ------------------------------------------------------
 

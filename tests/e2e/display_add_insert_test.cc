@@ -204,5 +204,17 @@ TEST_F(ViewRewrite, RosterChangedMeanwhileIsLeftAsItIs) {
   EXPECT_EQ(dir.roster(), other);
 }
 
+// A name longer than the roster file can hold was saved whole, and every
+// later command refused the roster as damaged.
+TEST(Add, ANameTooLongForTheRosterFileIsKeptToWhatItHolds) {
+  WorkDir dir;
+  const std::string name(5000, 'a');
+  RunResult added = runProgram(dir, kLogin + "2\n" + name + " 9 女 109 20000909\n\n1\n1\n" + kLogout);
+  EXPECT_EQ(added.status, 0);
+  EXPECT_EQ(dir.roster(), std::string(4096, 'a') + "\t9\t女\t109\t20000909\n\n");
+  RunResult shown = runProgram(dir, kLogin + "1\n\n" + kLogout);
+  EXPECT_EQ(shown.status, 0) << shown.out;
+}
+
 }  // namespace
 }  // namespace qingwu::test

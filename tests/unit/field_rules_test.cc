@@ -37,6 +37,28 @@ INSTANTIATE_TEST_SUITE_P(
                     DigitsCase{"-2147483649", INT32_MIN},
                     DigitsCase{"-99999999999999999999999", INT32_MIN}));
 
+// A typed name longer than the roster file's longest field was kept whole,
+// and the next command then refused the whole roster as damaged.
+TEST(TypedText, KeepsWhatTheRosterFileCanHoldAndSplitsNoCharacter) {
+  const std::string gbk = "\xD5\xC5";  // 张
+  std::string chinese;
+  while (chinese.size() < kLongestField) chinese += gbk;
+  struct Case {
+    std::string word;
+    std::string kept;
+  } cases[] = {
+      {"", ""},
+      {"\xD5\xC5\xC8\xFD", "\xD5\xC5\xC8\xFD"},
+      {std::string(kLongestField, 'a'), std::string(kLongestField, 'a')},
+      {std::string(kLongestField + 1, 'a'), std::string(kLongestField, 'a')},
+      {chinese + gbk, chinese},
+      {"a" + chinese, "a" + chinese.substr(0, kLongestField - 2)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(typedText(c.word), c.kept) << c.word.size() << " bytes";
+  }
+}
+
 // A value read as an import reads a cell (blanks inside a text removed).
 struct ValueCase {
   Field field;
