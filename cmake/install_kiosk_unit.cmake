@@ -10,6 +10,11 @@ if(prefix STREQUAL "/usr")
 else()
   set(QINGWU_SYSCONFDIR "${prefix}/etc")
 endif()
-configure_file("${QINGWU_UNIT_TEMPLATE}" "${QINGWU_UNIT_BUILT}" @ONLY)
-file(INSTALL "${QINGWU_UNIT_BUILT}" DESTINATION "${prefix}/lib/systemd/system"
+# Made in a directory of this install's own: installs into two prefixes
+# may run at the same time.
+string(RANDOM LENGTH 12 run)
+set(built "${QINGWU_UNIT_BUILT}.${run}/qingwu-kiosk@.service")
+configure_file("${QINGWU_UNIT_TEMPLATE}" "${built}" @ONLY)
+file(INSTALL "${built}" DESTINATION "${prefix}/lib/systemd/system"
      PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+file(REMOVE_RECURSE "${QINGWU_UNIT_BUILT}.${run}")

@@ -63,14 +63,15 @@ qingwu::Guided guidedOf(qingwu::TerminalStreams& streams, const qingwu::Options&
   return guided;
 }
 
-// Why a directory could not be entered, in the program's words.
-std::string whyNotEntered(int error) {
+// Why a directory could not be entered, in the program's words (GBK), or
+// else in the system's.
+std::string whyNotEntered(qingwu::TerminalStreams& streams, int error) {
   switch (error) {
     case ENOENT: return "没有这个目录";
     case ENOTDIR: return "不是目录";
     case EACCES:
     case EPERM: return "没有权限";
-    default: return std::strerror(error);
+    default: return streams.toGbk(std::strerror(error));
   }
 }
 
@@ -80,7 +81,7 @@ bool enterDirectories(qingwu::TerminalStreams& streams, const qingwu::Options& o
     if (::chdir(directory.c_str()) != 0) {
       const int error = errno;
       streams.err() << "qingwu: 进不了目录 " << streams.toGbk(directory) << "："
-                    << streams.toGbk(whyNotEntered(error)) << "\n";
+                    << whyNotEntered(streams, error) << "\n";
       return false;
     }
   }

@@ -81,6 +81,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "qingwu: 进不了目录 class-3：没有这个目录\n"}),
     [](const testing::TestParamInfo<DirectoryCase>& info) { return info.param.name; });
 
+// In a UTF-8 locale the whole line is UTF-8, the reason too.
+TEST(EnteringADirectory, TheReasonInAUtf8Locale) {
+  WorkDir dir;
+  RunOptions options = withArgs({"-C", "class-3"});
+  options.locale = "C.UTF-8";
+  const RunResult result = runProgram(dir, "", options);
+  const std::string utf8 =
+      "qingwu: \xE8\xBF\x9B\xE4\xB8\x8D\xE4\xBA\x86\xE7\x9B\xAE\xE5\xBD\x95 class-3"
+      "\xEF\xBC\x9A\xE6\xB2\xA1\xE6\x9C\x89\xE8\xBF\x99\xE4\xB8\xAA\xE7\x9B\xAE"
+      "\xE5\xBD\x95\n";  // 进不了目录 class-3：没有这个目录
+  EXPECT_EQ(result.err, utf8);
+  EXPECT_EQ(result.status, 2);
+}
+
 TEST(EnteringADirectory, NeedsAValue) {
   WorkDir dir;
   const RunResult result = runProgram(dir, "", withArgs({"-C"}));
