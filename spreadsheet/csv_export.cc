@@ -12,25 +12,26 @@
 namespace qingwu {
 namespace {
 
-const RosterStatus kOpenFailed{RosterStatus::kOpenFailed, 0};
-const RosterStatus kWriteFailed{RosterStatus::kWriteFailed, 0};
+RosterStatus writeFailed(int error) {
+  return RosterStatus::fromErrno(error, RosterStatus::kWriteFailed);
+}
 
 }  // namespace
 
 ExportResult exportToDescriptor(const StudentList& list, int fd) {
   RosterCsv csv(list);
   for (std::string_view block = csv.next(); !block.empty(); block = csv.next()) {
-    if (!writeAll(fd, block)) return {kWriteFailed, csv.replacements()};
+    if (!writeAll(fd, block)) return {writeFailed(errno), csv.replacements()};
   }
   return {{}, csv.replacements()};
 }
 
 RosterStatus startReplacing(const std::string& path, FileLocation* location,
                             ReplacementFile* replacement) {
-  if (!locateFile(path, location)) return kOpenFailed;
+  if (!locateFile(path, location)) return RosterStatus::fromErrno(errno);
   struct stat old;
   const bool exists = location->stat(&old);
-  if (exists && !S_ISREG(old.st_mode)) return kOpenFailed;
+  if (exists && !S_ISREG(old.st_mode)) return RosterStatus::notARegularFile();
   if (!replacement->create(location->directory.get(), location->name, exists ? &old : nullptr)) {
     return RosterStatus::fromErrno(errno);
   }
@@ -44,7 +45,7 @@ ExportResult exportToFile(const StudentList& list, const std::string& path) {
   if (!started.ok()) return {started, 0};
   ExportResult result = exportToDescriptor(list, replacement.fd());
   if (result.status.ok() && !(replacement.sync() && replacement.replace())) {
-    result.status = kWriteFailed;
+    result.status = writeFailed(errno);
   }
   return result;
 }

@@ -78,6 +78,24 @@ TEST_F(UnreadableRoster, TheReasonIsInTheLocalesWords) {
   EXPECT_EQ(result.status, 1);
 }
 
+// An export where its user may not make a file: the file named is the
+// export's, not the roster.
+TEST(ExportFailure, TheSecondLineNamesTheExportsFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  WorkDir dir;
+  dir.writeRoster(kR1);
+  ::chmod(dir.rosterPath().c_str(), 0644);
+  ::chmod(dir.path().c_str(), 0755);
+  RunOptions options;
+  options.user = kNobody;
+  options.password = std::nullopt;
+  options.args = {"--export", "out.csv"};
+  const RunResult result = runProgram(dir, "", options);
+  EXPECT_EQ(result.err, "文件打开失败\nqingwu: out.csv: Permission denied\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(fs::exists(dir.path() + "/out.csv"));
+}
+
 // A disk that cannot keep the new roster: its fsync fails with EIO (a shim
 // preloaded into the program). The save says so and ends the program with
 // status 1, the old roster stays, and no temporary file is left.
