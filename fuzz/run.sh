@@ -2,11 +2,12 @@
 # Builds the fuzzers and runs each for a bounded time on a copy of its seed
 # corpus. A crash, a leak, a hang or a broken invariant fails the run.
 #
-# The workbook reader alone (workbook_fuzz) runs in this process under the
-# sanitizers with the bounds its contained child has (memory, time). What
-# it finds inside liborcus or FreeXL is what the child is there for: such
-# crashes are listed, kept in build/fuzz/workbook-crashes/ and do not fail
-# the run; one whose first frames are the program's own does.
+# The workbook readers alone (workbook_fuzz on whole files, workbook_parts_fuzz
+# on their XML parts) run in this process under the sanitizers with the
+# bounds their contained child has (memory, time). What they find inside
+# liborcus or FreeXL is what the child is there for: such crashes are listed,
+# kept in build/fuzz/workbook-crashes/ and do not fail the run; one whose
+# first frames are the program's own does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${QINGWU_FUZZ_SECONDS:-45}
@@ -19,9 +20,9 @@ cmake --build --preset fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# workbook_fuzz runs below, within the reader's bounds.
+# The workbook readers run below, within the reader's bounds.
 for target in roster_parser_fuzz:roster session_fuzz:session charset_fuzz:charset import_fuzz:import \
-    workbook_parts_fuzz:workbook_parts guided_session_fuzz:session; do
+    guided_session_fuzz:session; do
   name=${target%%:*}
   corpus="$work/${target##*:}"
   cp -r "fuzz/corpus/${target##*:}" "$corpus"
@@ -30,18 +31,23 @@ for target in roster_parser_fuzz:roster session_fuzz:session charset_fuzz:charse
      -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12)
 done
 
-echo "fuzzing workbook_fuzz for ${seconds}s within the reader's bounds"
 crashes=build/fuzz/workbook-crashes
 mkdir -p "$crashes"
-cp -r fuzz/corpus/workbook "$work/workbook"
-(cd "$work" && "$OLDPWD/build/fuzz/fuzz/workbook_fuzz" -fork=2 -ignore_crashes=1 -ignore_ooms=1 \
-   -ignore_timeouts=1 -max_total_time="$seconds" -timeout="$reader_seconds" \
-   -malloc_limit_mb="$reader_mb" -rss_limit_mb=$((reader_mb * 3)) \
-   -artifact_prefix="$OLDPWD/$crashes/" "$work/workbook" 2>&1 | tail -n 3)
+for target in workbook_fuzz:workbook workbook_parts_fuzz:workbook_parts; do
+  name=${target%%:*}
+  corpus="$work/${target##*:}"
+  cp -r "fuzz/corpus/${target##*:}" "$corpus"
+  echo "fuzzing $name for ${seconds}s within the reader's bounds"
+  (cd "$work" && "$OLDPWD/build/fuzz/fuzz/$name" -fork=2 -ignore_crashes=1 -ignore_ooms=1 \
+     -ignore_timeouts=1 -max_total_time="$seconds" -timeout="$reader_seconds" \
+     -malloc_limit_mb="$reader_mb" -rss_limit_mb=$((reader_mb * 3)) \
+     -artifact_prefix="$OLDPWD/$crashes/$name-" "$corpus" 2>&1 | tail -n 3)
+done
 ours=0
-for found in "$crashes"/crash-*; do
+for found in "$crashes"/*-crash-*; do
   [ -e "$found" ] || continue
-  report=$(build/fuzz/fuzz/workbook_fuzz "$found" 2>&1 || true)
+  name=$(basename "$found")
+  report=$(build/fuzz/fuzz/"${name%%-crash-*}" "$found" 2>&1 || true)
   top=$(printf '%s\n' "$report" | grep -m 2 -E '^ +#[0-9]+ ' | grep -v interceptor | head -n 1)
   if printf '%s\n' "$top" | grep -q -E '/(spreadsheet|files|roster|charset)/'; then
     echo "the program's own fault: $found"

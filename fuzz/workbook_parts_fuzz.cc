@@ -1,8 +1,9 @@
 // The .xlsx and .ods readers on XML parts as they are, without a zip file
 // (inflating would hide the XML from the fuzzer's mutations). The first
 // byte chooses the kind; the rest, split at NUL bytes, are the parts in the
-// order below. Whatever the parts hold, the readers end, every cell lies
-// inside the largest sheet and a sheet's table keeps its invariants.
+// order below. Whatever the parts hold, the readers end (or refuse the
+// workbook past a limit), every cell lies inside the largest sheet and a
+// sheet's table keeps its invariants.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "spreadsheet/ods_reader.h"
 #include "spreadsheet/package_parts.h"
 #include "spreadsheet/workbook_cells.h"
+#include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/xlsx_reader.h"
 
 namespace {
@@ -51,11 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
   qingwu::WorkbookSheets sheets;
-  if (ods) {
-    qingwu::isOpenDocumentSpreadsheet(parts);
-    qingwu::readOds(parts, &sheets);
-  } else {
-    qingwu::readXlsx(parts, &sheets);
+  try {
+    if (ods) {
+      qingwu::isOpenDocumentSpreadsheet(parts);
+      qingwu::readOds(parts, &sheets);
+    } else {
+      qingwu::readXlsx(parts, &sheets);
+    }
+  } catch (const qingwu::WorkbookTooComplex&) {
+    return 0;  // refused past a limit, as every caller of the readers takes it
   }
   check(sheets);
   return 0;

@@ -69,6 +69,35 @@ bool XmlElement::has(std::string_view attributeName) const {
   return false;
 }
 
+namespace {
+
+// Whether every character reference (&#N; or &#xH;) names a character of
+// Unicode: liborcus 0.17 trips an assertion on one past U+10FFFF, and takes
+// a sign in it as part of the number.
+bool charactersReferencedAreUnicode(std::string_view xml) {
+  for (size_t at = xml.find("&#"); at != std::string_view::npos; at = xml.find("&#", at + 2)) {
+    size_t digit = at + 2;
+    const bool hexadecimal = digit < xml.size() && xml[digit] == 'x';
+    if (hexadecimal) ++digit;
+    uint32_t point = 0;
+    size_t digits = 0;
+    for (; digit < xml.size() && xml[digit] != ';'; ++digit, ++digits) {
+      const char c = xml[digit];
+      int value = -1;
+      if (c >= '0' && c <= '9') value = c - '0';
+      if (hexadecimal && c >= 'a' && c <= 'f') value = c - 'a' + 10;
+      if (hexadecimal && c >= 'A' && c <= 'F') value = c - 'A' + 10;
+      if (value < 0) return false;
+      point = point * (hexadecimal ? 16 : 10) + static_cast<uint32_t>(value);
+      if (point > 0x10FFFF) return false;
+    }
+    if (digits == 0 || digit == xml.size()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool parseXml(std::string_view xml, XmlEvents& events) {
   // A document ends with its root's end tag. liborcus 0.17 trips an
   // assertion on one cut off in its text (characters_with_encoded_char),
@@ -76,6 +105,7 @@ bool parseXml(std::string_view xml, XmlEvents& events) {
   // and control characters without looking for the end).
   const size_t last = xml.find_last_not_of(" \t\r\n");
   if (last == std::string_view::npos || xml[last] != '>') return false;
+  if (!charactersReferencedAreUnicode(xml)) return false;
   orcus::xmlns_repository repository;
   orcus::xmlns_context context = repository.create_context();
   Adapter adapter(events);

@@ -138,6 +138,25 @@ TEST(XlsxReader, ABrokenOrMissingPartIsNoWorkbook) {
   EXPECT_TRUE(sheets.empty());
 }
 
+// liborcus trips an assertion on a reference past U+10FFFF and reads a
+// sign as part of the number: such a sheet is refused before it gets there.
+TEST(XlsxReader, ACharacterReferenceOutsideUnicodeIsNoWorkbook) {
+  const std::string cell = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>";
+  const std::string end = "</t></is></c></row></sheetData>";
+  struct Case {
+    const char* reference;
+    bool read;
+  } cases[] = {
+      {"&#22995;", true},     {"&#x10FFFF;", true},   {"&#X41;", false},   {"&#x110000;", false},
+      {"&#1114112;", false},  {"&#99999999999;", false}, {"&#-5;", false},  {"&#x;", false},
+      {"&#;", false},         {"&#12", false},
+  };
+  for (const Case& c : cases) {
+    WorkbookSheets sheets;
+    EXPECT_EQ(readXlsx(xlsxWith(cell + c.reference + end), &sheets), c.read) << c.reference;
+  }
+}
+
 const char kOdsHead[] =
     "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
     " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
