@@ -7,6 +7,7 @@
 #include <sys/file.h>
 
 #include <chrono>
+#include <tuple>
 
 #include "terminal/log_socket.h"
 #include "terminal/terminal_fixture.h"
@@ -170,6 +171,37 @@ TEST_F(Kiosk, TheNotFoundScreenGoesAwayWithWhatWasTyped) {
   ASSERT_TRUE(tmux_->waitFor("请选择:")) << tmux_->screen();
   for (const char* seen : {"98765", "王小明", "查无此人"}) {
     EXPECT_EQ(tmux_->history().find(seen), std::string::npos) << seen << tmux_->history();
+  }
+  endWithThePassword();
+}
+
+// A card, or the not-found screen with what was typed, stays at most thirty
+// seconds when the idle limit is longer (here its two minutes): the next
+// student does not find the last one's record on the screen.
+TEST_F(Kiosk, WhatAStudentSawGoesAwayAfterThirtySecondsUnderALongerIdleLimit) {
+  using std::chrono::seconds;
+  using std::chrono::steady_clock;
+  startKiosk();
+  auto goneWithin = [this](const std::string& text, seconds most) {
+    const auto end = steady_clock::now() + most;
+    while (!tmux_->waitUntilGone(text)) {
+      if (steady_clock::now() > end) return false;
+    }
+    return true;
+  };
+  for (const auto& [number, name, shown] :
+       {std::tuple<std::string, std::string, std::string>{"1001", "张三", kCard},
+        std::tuple<std::string, std::string, std::string>{"98765", "王小明", "查无此人"}}) {
+    answer("2", "请输入学号：");
+    answer(number, "请输入名字：");
+    answer(name, shown);
+    const auto since = steady_clock::now();
+    ASSERT_TRUE(goneWithin(shown, seconds(60))) << tmux_->screen();
+    EXPECT_GE(steady_clock::now() - since, seconds(28)) << shown << " went before its time";
+    ASSERT_TRUE(tmux_->waitFor("请选择:")) << tmux_->screen();
+    for (const std::string& seen : {number, name, shown}) {
+      EXPECT_EQ(tmux_->history().find(seen), std::string::npos) << seen << tmux_->history();
+    }
   }
   endWithThePassword();
 }
