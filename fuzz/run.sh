@@ -38,10 +38,12 @@ for target in workbook_fuzz:workbook workbook_parts_fuzz:workbook_parts; do
   corpus="$work/${target##*:}"
   cp -r "fuzz/corpus/${target##*:}" "$corpus"
   echo "fuzzing $name for ${seconds}s within the reader's bounds"
+  # In fork mode libFuzzer exits with the status of the last crash it
+  # ignored: what it found is judged below, not by that status.
   (cd "$work" && "$OLDPWD/build/fuzz/fuzz/$name" -fork=2 -ignore_crashes=1 -ignore_ooms=1 \
      -ignore_timeouts=1 -max_total_time="$seconds" -timeout="$reader_seconds" \
      -malloc_limit_mb="$reader_mb" -rss_limit_mb=$((reader_mb * 3)) \
-     -artifact_prefix="$OLDPWD/$crashes/$name-" "$corpus" 2>&1 | tail -n 3)
+     -artifact_prefix="$OLDPWD/$crashes/$name-" "$corpus" 2>&1 | tail -n 3) || true
 done
 ours=0
 for found in "$crashes"/*-crash-*; do
