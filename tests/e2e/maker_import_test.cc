@@ -27,29 +27,7 @@ const std::string kRoster =
 const std::string kNotices = "读取工作表「名单」\n第5行是隐藏的，没有导入\n第7行起是表尾，没有导入\n";
 
 // LibreOffice's flat XML of the list, in the 1904 date system.
-const std::string kFlatOds = u8R"xml(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
- xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"
- xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
- xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
- office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
-<office:automatic-styles>
- <number:number-style style:name="N1P0" style:volatile="true"><number:number number:decimal-places="0" number:min-integer-digits="1"/></number:number-style>
- <number:number-style style:name="N1"><style:text-properties fo:color="#ff0000"/><number:text>-</number:text><number:number number:decimal-places="0" number:min-integer-digits="1"/><style:map style:condition="value()&gt;=0" style:apply-style-name="N1P0"/></number:number-style>
- <number:date-style style:name="N2"><number:year number:style="long"/><number:text>年</number:text><number:month/><number:text>月</number:text><number:day/><number:text>日</number:text></number:date-style>
- <number:date-style style:name="N3"><number:year number:style="long"/><number:text>-</number:text><number:month number:style="long"/><number:text>-</number:text><number:day number:style="long"/></number:date-style>
- <style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>
- <style:style style:name="ce2" style:family="table-cell" style:data-style-name="N2"/>
- <style:style style:name="ce3" style:family="table-cell" style:data-style-name="N3"/>
- <style:style style:name="ta1" style:family="table"><style:table-properties table:display="true"/></style:style>
- <style:style style:name="ta2" style:family="table"><style:table-properties table:display="false"/></style:style>
-</office:automatic-styles>
-<office:body><office:spreadsheet>
-<table:calculation-settings><table:null-date table:date-value="1904-01-01"/></table:calculation-settings>
-<table:table table:name="选项" table:style-name="ta2">
+const std::string kFlatOds = kFlatOdsPrologue + u8R"xml(<table:table table:name="选项" table:style-name="ta2">
  <table:table-row><table:table-cell office:value-type="string"><text:p>男</text:p></table:table-cell></table:table-row>
  <table:table-row><table:table-cell office:value-type="string"><text:p>女</text:p></table:table-cell></table:table-row>
 </table:table>
