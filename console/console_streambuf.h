@@ -65,10 +65,10 @@ class ConsoleInBuf : public std::streambuf {
   void setIdleLimit(int milliseconds) { idleLimit_ = milliseconds; }
   int idleLimit() const { return idleLimit_; }
   bool idledOut() const { return idledOut_; }
-  // A read past the buffer (the line editor's) found no key within the limit.
+  // A read past the buffer (the line editor's, a lock wait's) found no key
+  // within the limit.
   void markIdledOut() { idledOut_ = true; }
   void clearIdle() { idledOut_ = false; }
-  void markIdle() { idledOut_ = true; }
   // When the last read from the descriptor gave bytes (or the buffer was made).
   std::chrono::steady_clock::time_point lastInput() const { return lastInput_; }
   // Zeroes the bytes already taken that the buffer still holds, such as a

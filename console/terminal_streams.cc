@@ -89,7 +89,7 @@ TerminalMode TerminalStreams::keysCannotEndTheProgram() {
 }
 
 void TerminalStreams::endInputForIdle() {
-  inBuf_.markIdle();
+  inBuf_.markIdledOut();
   in_.setstate(std::ios::eofbit | std::ios::failbit);
 }
 
