@@ -40,44 +40,38 @@ void Console::clearScreen() {
 int Console::screenRows() const { return terminal_ != nullptr ? terminal_->outputRows() : 0; }
 
 void Console::setIdleLimit(int seconds) {
-  if (terminal_ == nullptr) return;
-  setIdleMilliseconds(seconds * 1000);
+  if (terminal_ != nullptr) terminal_->idle().set(seconds);
 }
 
-void Console::setIdleMilliseconds(int milliseconds) {
-  idleMilliseconds_ = milliseconds;
-  if (terminal_ != nullptr && !idleSuspended_) terminal_->setIdleLimit(milliseconds);
-}
-
-void Console::suspendIdleLimit(bool suspended) {
-  idleSuspended_ = suspended;
-  if (terminal_ != nullptr) terminal_->setIdleLimit(suspended ? -1 : idleMilliseconds_);
+void Console::setHoldingIdleLimit(int seconds) {
+  if (terminal_ != nullptr) terminal_->idle().setWhileHolding(seconds);
 }
 
 bool Console::idleLimitPassedWhileWaiting() {
-  if (terminal_ == nullptr || idleMilliseconds_ < 0 || idleSuspended_) return false;
-  if (terminal_->millisecondsSinceInput() < idleMilliseconds_) return false;
+  if (terminal_ == nullptr || !terminal_->idle().passedSinceLastKey()) return false;
   terminal_->endInputForIdle();
   return true;
 }
 
 bool Console::runHoldingTheRoster(const std::function<void()>& dialog) {
-  const int limit = idleMilliseconds_;
-  const bool own = terminal_ != nullptr && holdingIdleMilliseconds_ >= 0 &&
-                   (limit < 0 || holdingIdleMilliseconds_ < limit);
-  if (own) setIdleMilliseconds(holdingIdleMilliseconds_);
-  dialog();
-  if (!own) return false;
-  setIdleMilliseconds(limit);
+  IdleLimit* limit = idleLimit();
+  if (limit == nullptr || !limit->holdingIsShorter()) {
+    dialog();
+    return false;
+  }
+  {
+    IdleLimit::Scope holding(limit, limit->holdingMilliseconds());
+    dialog();
+  }
   if (!idledOut()) return false;
   resumeAfterIdle();
   return true;
 }
 
-bool Console::idledOut() const { return terminal_ != nullptr && terminal_->idledOut(); }
+bool Console::idledOut() const { return terminal_ != nullptr && terminal_->idle().ranOut(); }
 
 void Console::resumeAfterIdle() {
-  if (terminal_ == nullptr || !terminal_->idledOut()) return;
+  if (terminal_ == nullptr || !terminal_->idle().ranOut()) return;
   terminal_->resumeAfterIdle();
   // Nothing typed before the end counts: not a half-typed word in the
   // terminal's line, nor what the streams hold.

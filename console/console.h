@@ -97,31 +97,27 @@ class Console {
   // limit at all: what a screen shows of others must not stay for long.
   template <typename Read>
   auto withIdleLimitAtMost(int seconds, Read read) {
-    const int limit = idleMilliseconds_;
-    if (limit >= 0 && seconds * 1000 < limit) setIdleMilliseconds(seconds * 1000);
-    auto answer = read();
-    setIdleMilliseconds(limit);
-    return answer;
+    IdleLimit* limit = idleLimit();
+    IdleLimit::Scope shorter(limit, limit != nullptr ? limit->atMost(seconds) : -1);
+    return read();
   }
   // The idle limit of a dialog that holds the roster (the kiosk's own, where
   // that is shorter): nobody holds the roster by walking away.
   // runHoldingTheRoster() runs such a dialog; true when this limit ended its
   // input, which is then taken again, fresh, for the menu that follows.
-  void setHoldingIdleLimit(int seconds) { holdingIdleMilliseconds_ = seconds * 1000; }
+  void setHoldingIdleLimit(int seconds);
   bool runHoldingTheRoster(const std::function<void()>& dialog);
   // Runs `read` with no idle limit: the login screen may wait for ever.
   template <typename Read>
   auto withoutIdleLimit(Read read) {
-    suspendIdleLimit(true);
-    auto answer = read();
-    suspendIdleLimit(false);
-    return answer;
+    IdleLimit::Scope none(idleLimit(), -1);
+    return read();
   }
 
  private:
   Secret readHidden(const std::function<std::optional<std::string>()>& read);
-  void suspendIdleLimit(bool suspended);
-  void setIdleMilliseconds(int milliseconds);
+  // The terminal's; none for plain streams.
+  IdleLimit* idleLimit() { return terminal_ != nullptr ? &terminal_->idle() : nullptr; }
   bool idleLimitPassedWhileWaiting();
 
   std::istream& in_;
@@ -130,9 +126,6 @@ class Console {
   std::ostream& err_;
   TerminalStreams* terminal_ = nullptr;
   bool eraseScrollback_ = false;
-  int idleMilliseconds_ = -1;
-  int holdingIdleMilliseconds_ = -1;
-  bool idleSuspended_ = false;
   LoginDelay loginDelay_;
   std::function<void(int, std::chrono::seconds)> reportWrongPassword_;
 };

@@ -63,8 +63,8 @@ bool ConsoleOutBuf::send(std::string_view bytes, bool all) {
   return writer_.write(bytes, all);
 }
 
-ConsoleInBuf::ConsoleInBuf(int fd, CharsetConverter* fromTerminal)
-    : fd_(fd), fromTerminal_(fromTerminal), raw_(kInBlock, '\0') {}
+ConsoleInBuf::ConsoleInBuf(int fd, CharsetConverter* fromTerminal, IdleLimit& idle)
+    : fd_(fd), fromTerminal_(fromTerminal), raw_(kInBlock, '\0'), idle_(idle) {}
 
 uint64_t ConsoleInBuf::position() const {
   return shownStart_ + static_cast<uint64_t>(gptr() - eback());
@@ -108,18 +108,18 @@ int ConsoleInBuf::sync() {
 
 ssize_t ConsoleInBuf::readSome() {
   for (;;) {
-    if (idleLimit_ >= 0) {
+    if (idle_.milliseconds() >= 0) {
       struct pollfd input = {fd_, POLLIN, 0};
-      const int ready = ::poll(&input, 1, idleLimit_);
+      const int ready = ::poll(&input, 1, idle_.milliseconds());
       if (ready < 0 && errno == EINTR) continue;
       if (ready == 0) {
-        idledOut_ = true;
+        idle_.markRanOut();
         return 0;
       }
     }
     const ssize_t got = ::read(fd_, raw_.data(), raw_.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got > 0) lastInput_ = std::chrono::steady_clock::now();
+    if (got > 0) idle_.keyCame();
     return got;
   }
 }

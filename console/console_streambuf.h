@@ -4,7 +4,6 @@
 // terminal's charset) is done by ScreenFilter and TerminalWriter; the input
 // is turned into GBK here.
 
-#include <chrono>
 #include <cstdint>
 #include <streambuf>
 #include <string>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "charset/charset_converter.h"
+#include "console/idle_limit.h"
 #include "console/screen_filter.h"
 #include "console/terminal_writer.h"
 
@@ -51,26 +51,16 @@ class ConsoleOutBuf : public std::streambuf {
 
 class ConsoleInBuf : public std::streambuf {
  public:
-  // `fromTerminal` may be null: the bytes then pass unchanged.
-  ConsoleInBuf(int fd, CharsetConverter* fromTerminal);
+  // `fromTerminal` may be null: the bytes then pass unchanged. A read waits
+  // for the descriptor by `idle`, and ends the input when it runs out.
+  // REQUIRES: both outlive the buffer.
+  ConsoleInBuf(int fd, CharsetConverter* fromTerminal, IdleLimit& idle);
 
   // How many bytes have been taken from the stream so far.
   uint64_t position() const;
   // Whether a character with no GBK form was replaced in [from, to).
   bool replacedBetween(uint64_t from, uint64_t to) const;
 
-  // With a limit (in milliseconds, negative for none), a read that waits
-  // longer for input ends the input as the end of a file would, and
-  // idledOut() tells it apart from a real end until clearIdle().
-  void setIdleLimit(int milliseconds) { idleLimit_ = milliseconds; }
-  int idleLimit() const { return idleLimit_; }
-  bool idledOut() const { return idledOut_; }
-  // A read past the buffer (the line editor's, a lock wait's) found no key
-  // within the limit.
-  void markIdledOut() { idledOut_ = true; }
-  void clearIdle() { idledOut_ = false; }
-  // When the last read from the descriptor gave bytes (or the buffer was made).
-  std::chrono::steady_clock::time_point lastInput() const { return lastInput_; }
   // Zeroes the bytes already taken that the buffer still holds, such as a
   // secret just read; what is still to be read stays.
   void wipe();
@@ -101,9 +91,7 @@ class ConsoleInBuf : public std::streambuf {
   std::vector<uint64_t> replacements_;
   uint64_t lineStart_ = 0;
   std::vector<size_t> replacedHere_;
-  int idleLimit_ = -1;
-  bool idledOut_ = false;
-  std::chrono::steady_clock::time_point lastInput_ = std::chrono::steady_clock::now();
+  IdleLimit& idle_;
 };
 
 }  // namespace qingwu

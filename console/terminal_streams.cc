@@ -41,7 +41,7 @@ TerminalStreams::TerminalStreams(int inputFd, int outputFd, int errorFd)
       fromTerminal_(converterIf(toTerminal_ != nullptr, "GBK", "UTF-8")),
       outBuf_(outputFd, toTerminal_.get(), outputIsTerminal_),
       errBuf_(errorFd, toTerminalErr_.get(), ::isatty(errorFd) == 1),
-      inBuf_(inputFd, fromTerminal_.get()),
+      inBuf_(inputFd, fromTerminal_.get(), idle_),
       out_(&outBuf_),
       err_(&errBuf_),
       in_(&inBuf_) {
@@ -73,7 +73,7 @@ bool TerminalStreams::lineTypedWithin(int milliseconds) {
   char typed[256];
   const ssize_t got = ::read(inputFd_, typed, sizeof typed);
   if (got <= 0) return false;
-  lastWatchedInput_ = std::chrono::steady_clock::now();
+  idle_.keyCame();
   // At a terminal a read gives a line once Enter ends it.
   return std::memchr(typed, '\n', static_cast<size_t>(got)) != nullptr;
 }
@@ -89,19 +89,13 @@ TerminalMode TerminalStreams::keysCannotEndTheProgram() {
 }
 
 void TerminalStreams::endInputForIdle() {
-  inBuf_.markIdledOut();
+  idle_.markRanOut();
   in_.setstate(std::ios::eofbit | std::ios::failbit);
 }
 
-int TerminalStreams::millisecondsSinceInput() const {
-  const auto last = std::max(lastWatchedInput_, inBuf_.lastInput());
-  const auto since = std::chrono::steady_clock::now() - last;
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
-
 void TerminalStreams::resumeAfterIdle() {
-  if (!inBuf_.idledOut()) return;
-  inBuf_.clearIdle();
+  if (!idle_.ranOut()) return;
+  idle_.clear();
   in_.clear();
 }
 
@@ -130,12 +124,13 @@ std::optional<std::string> TerminalStreams::readEditedLine(std::string_view prom
   out_.flush();
   in_.sync();
   const EditedLine line =
-      qingwu::readEditedLine(inputFd_, fromGbk(prompt), inBuf_.idleLimit(), keysCannotEnd_);
+      qingwu::readEditedLine(inputFd_, fromGbk(prompt), idle_.milliseconds(), keysCannotEnd_);
   if (line.idledOut) {
-    inBuf_.markIdledOut();
-    in_.setstate(std::ios::eofbit | std::ios::failbit);
+    endInputForIdle();
     return std::nullopt;
   }
+  // The keys went to the line editor, past the input buffer.
+  idle_.keyCame();
   if (!line.text) return std::nullopt;
   return toGbk(*line.text);
 }

@@ -2,7 +2,6 @@
 // Standard input, output and error as the program's GBK streams, and what
 // only the terminal behind them can do.
 
-#include <chrono>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include "charset/charset_converter.h"
 #include "console/console_streambuf.h"
+#include "console/idle_limit.h"
 #include "console/terminal_mode.h"
 
 namespace qingwu {
@@ -61,16 +61,14 @@ class TerminalStreams {
   // The kiosk's keyboard: no key raises a signal or ends the input.
   [[nodiscard]] TerminalMode keysCannotEndTheProgram();
 
-  // A read from `in()` that waits longer than `milliseconds` (negative: no
-  // limit) ends the input; idledOut() tells that from a real end, and
-  // resumeAfterIdle() makes the stream readable again.
-  void setIdleLimit(int milliseconds) { inBuf_.setIdleLimit(milliseconds); }
-  bool idledOut() const { return inBuf_.idledOut(); }
+  // How long a read from `in()` waits for a key before the input ends
+  // (idle_limit.h); a wait for another session counts by it too.
+  // resumeAfterIdle() makes the stream readable again after such an end.
+  IdleLimit& idle() { return idle_; }
+  const IdleLimit& idle() const { return idle_; }
   void resumeAfterIdle();
   // Ends the input as the idle limit does, from outside a read (a wait).
   void endInputForIdle();
-  // How long ago a key came, read by in() or watched for during a wait.
-  int millisecondsSinceInput() const;
 
   // How many bytes have been taken from `in()`, and whether a typed
   // character with no GBK form was replaced by '?' between two positions.
@@ -91,7 +89,7 @@ class TerminalStreams {
   int inputFd_;
   int outputFd_;
   bool keysCannotEnd_ = false;  // the kiosk's keyboard, for the whole run
-  std::chrono::steady_clock::time_point lastWatchedInput_;
+  IdleLimit idle_;
   bool inputIsTerminal_;
   bool outputIsTerminal_;
   std::unique_ptr<CharsetConverter> toTerminal_;
