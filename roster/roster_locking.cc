@@ -22,10 +22,12 @@
 //    command's saves may replace; where the name leads elsewhere by then,
 //    another program replaced it, and the save refuses (kChangedElsewhere).
 // 4. Where there is no lock file and the directory takes no new one, the
-//    roster file itself is flocked. A save by rename would then move the
-//    name away from the lock: the new file is flocked before it is renamed,
-//    while nobody else can open it yet (roster_writing.cc), and a waiter
-//    that got the lock on a file the name no longer leads to tries again.
+//    roster file itself is flocked, and marked as in point 2: a writer who
+//    may make the lock file, and makes it meanwhile, waits for the mark. A
+//    save by rename would then move the name away from the lock: the new
+//    file is flocked and marked before it is renamed, while nobody else can
+//    open it yet (roster_writing.cc), and a waiter that got the lock on a
+//    file the name no longer leads to tries again.
 // 5. A reader that takes no lock (a student's lookup, one who may not write)
 //    holds a shared record lock on the roster's content while it reads; the
 //    in-place rewrite, the one save that changes the bytes of a file that a
@@ -126,7 +128,7 @@ RosterStatus RosterFile::lock(FileLocation location, RosterLock* lock,
     if (!status.ok()) return status;
     // Only writers lock: one who may not write the roster makes no lock
     // file and takes none (an import by a reader, say).
-    if (!mayWrite()) return RosterStatus(RosterStatus::kReadOnly, 0);
+    if (!mayWrite(location)) return RosterStatus(RosterStatus::kReadOnly, 0);
     LockFileOpening opening = openLockFile(directory, lockName, roster);
     switch (opening.outcome) {
       case LockFileOpening::kOpened:
@@ -171,10 +173,15 @@ RosterStatus RosterFile::lockTheRosterItself(RosterLock* lock, FileLocation loca
     if (!status.ok()) return status;
     status = waitForLock(file.get(), waiter, false);
     if (!status.ok()) return status;
+    // Point 2: a writer who makes the lock file meanwhile waits for the mark.
+    UniqueFd mark;
+    status = takeHolderMark(location, waiter, &mark);
+    if (!status.ok()) return status;
     // Point 4: the lock counts only while the name leads to the locked file.
     struct stat named;
     if (location.stat(&named) && FileIdentity::of(named) == FileIdentity::of(locked)) {
-      lock->take(std::move(location), UniqueFd(), std::move(file), FileIdentity::of(locked));
+      lock->take(std::move(location), UniqueFd(), std::move(file), FileIdentity::of(locked),
+                 std::move(mark));
       return {};
     }
   }

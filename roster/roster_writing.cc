@@ -133,11 +133,8 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
     if (replacement.create(directory, location.name, &named)) {
       // Point 4 of roster_locking.cc: the lock, or the holder's mark, moves
       // with the name.
-      if (lock.onTheRosterItself()) {
-        ::flock(replacement.fd(), LOCK_EX);
-      } else {
-        lock.markReplacement(replacement.fd());
-      }
+      if (lock.onTheRosterItself()) ::flock(replacement.fd(), LOCK_EX);
+      lock.markReplacement(replacement.fd());
       std::string_view block = form.differing();
       bool written = replacement.copyFrom(lock.fd(), static_cast<off_t>(form.same())) &&
                      replacement.write(block);

@@ -316,6 +316,29 @@ TEST_F(SharedRoster, FallingBackToTheRosterItselfIsSaidOnce) {
   EXPECT_EQ(dir.roster(), kNew + kR1 + kR2);
 }
 
+// The colleague who may not make the lock file locks the roster itself; the
+// directory's owner, who makes the lock file meanwhile, waits all the same,
+// and both records are kept.
+TEST_F(SharedRoster, LockFileMadeWhileTheRosterItselfIsHeldLetsNoSecondTeacherIn) {
+  ::chmod(dir.path().c_str(), 0755);  // the first teacher's alone
+  writeRoster(kR1, 0664);
+  StepRun colleague(dir, users.as(users.teacher2));
+  colleague.type(kLogin + "2\n");
+  ASSERT_TRUE(colleague.waitFor("请输入姓名："));
+  ASSERT_FALSE(fs::exists(lock));
+  StepRun owner(dir, users.as(users.teacher1));
+  owner.type(kLogin + "2\n");
+  ASSERT_TRUE(owner.waitFor(kUnknownHolder)) << owner.pending();
+  colleague.type("新 9 女 109 20000909\n\n9\n\n1\n");
+  ASSERT_TRUE(colleague.waitFor(menuScreen()));
+  ASSERT_TRUE(owner.waitFor("请输入姓名："));
+  owner.type("丁 4 女 109 20000909\n\n9\n\n1\n" + kLogout);
+  colleague.type(kLogout);
+  EXPECT_EQ(colleague.finish(), 0);
+  EXPECT_EQ(owner.finish(), 0);
+  EXPECT_EQ(dir.roster(), kR1 + kNew + addedRecord("丁", 4));
+}
+
 // Two teachers save one record after another while the colleague who may
 // only read views in a loop: no refusal, no lock file of the reader, no
 // record lost.
