@@ -122,8 +122,8 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
     case SavePlan::kWrite:
       break;
   }
+  // A save that fails changes nothing: the first that succeeds keeps the undo file.
   const bool firstChange = !changedInThisRun_;
-  changedInThisRun_ = true;
   const int directory = location.directory.get();
   bool undoKept = false;
   bool fromTheStart = false;  // the replacement used the form up
@@ -144,6 +144,7 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
       }
       undoKept = firstChange && keepUndoLink(directory, location.name);
       if (replacement.replace()) {
+        changedInThisRun_ = true;
         if (firstChange && !undoKept) undoMissed_ = undoNameFor(location.name);
         const struct timespec clock = KnownContent::clockNow();
         struct stat fresh;
@@ -174,6 +175,7 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
     rewritten = rewriteInPlace(writable.get(), size, form.same(), form.differing(), form.rest());
   }
   if (!rewritten.ok()) return rewritten;
+  changedInThisRun_ = true;
   // The old bytes are gone: there is no file left to keep as the undo file.
   if (firstChange) undoMissed_ = undoNameFor(location.name);
   const struct timespec clock = KnownContent::clockNow();

@@ -517,6 +517,33 @@ TEST_F(RosterFileTest, FailedWriteLeavesTheOldRosterAndNoTemporaryFile) {
   EXPECT_EQ(entries(), std::vector<std::string>{"Student.txt"});
 }
 
+// A first save that failed changed nothing: the run's next save, the first
+// that changes the file, keeps the roster as the run found it.
+TEST_F(RosterFileTest, SaveAfterAFailedOneStillKeepsTheUndoFile) {
+  write(kRoster);
+  pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {100, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    RosterFile roster(path_);
+    const auto grow = [](StudentList& list) {
+      for (int i = 0; i < 100; ++i) addRecord(list, "某某", i);
+    };
+    if (command(roster, grow).kind != RosterStatus::kWriteFailed) ::_exit(1);
+    limit.rlim_cur = RLIM_INFINITY;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    if (!command(roster, grow).ok()) ::_exit(2);
+    ::_exit(roster.undoMissed().empty() ? 0 : 3);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(read(), kRoster);
+  EXPECT_EQ(undo(), kRoster);
+}
+
 // Root may write anywhere, so the permission cases run as user nobody, who
 // owns the roster; `dirMode` decides whether the directory takes new files.
 class RosterFileAsUser : public RosterFileTest {
