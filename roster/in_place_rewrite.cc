@@ -30,19 +30,21 @@ bool withinSizeLimit(uint64_t size) {
 // that a reader never sees a stretch of zeros that is not written yet.
 // Where the file system cannot (EOPNOTSUPP), posix_fallocate does, and a
 // reservation that fails may have grown the file: it gets its old length
-// back.
+// back. False with errno set (posix_fallocate returns its error instead).
 bool reserve(int fd, uint64_t size) {
   if (size == 0) return true;
   if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return true;
   if (errno != EOPNOTSUPP) return false;
   struct stat before;
   if (::fstat(fd, &before) != 0) return false;
-  if (::posix_fallocate(fd, 0, static_cast<off_t>(size)) == 0) return true;
+  const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
+  if (error == 0) return true;
   struct stat after;
   if (::fstat(fd, &after) == 0 && after.st_size != before.st_size) {
     int ignored = ::ftruncate(fd, before.st_size);
     (void)ignored;
   }
+  errno = error;
   return false;
 }
 

@@ -116,5 +116,27 @@ TEST(FailingSync, TheSaveSaysSoAndTheOldRosterStays) {
   }
 }
 
+// A roster rewritten in place (its directory takes no new file) on a full
+// file system that reserves no space ahead (a shim preloaded into the
+// program): the reason is the full disk, not the missing reservation.
+TEST(FullDisk, TheInPlaceRewriteSaysThereIsNoRoom) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  WorkDir dir;
+  dir.writeRoster(kHandMade);  // menu 6 rewrites it
+  ::chmod(dir.rosterPath().c_str(), 0666);
+  ::chmod(dir.path().c_str(), 0755);  // root's: nobody makes no file in it
+  RunOptions options;
+  options.user = kNobody;
+  options.environment = {{"LD_PRELOAD", QINGWU_FULL_WITHOUT_FALLOCATE},
+                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  const RunResult result = runProgram(dir, kLogin + "6\n" + kLogout, options);
+  EXPECT_EQ(result.out, teacherLogin() + "文件写入失败\n" +
+                            "注意：这个目录不能新建锁文件 .Student.txt.lock，只好锁住名册本身"
+                            "（只能读名册的人也能让教师等待）；请管理员照 qingwu(1) 建立它\n");
+  EXPECT_EQ(result.err, "qingwu: Student.txt: No space left on device\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(dir.roster(), kHandMade);
+}
+
 }  // namespace
 }  // namespace qingwu::test
