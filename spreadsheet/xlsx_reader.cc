@@ -1,7 +1,7 @@
 #include "spreadsheet/xlsx_reader.h"
 
+#include <algorithm>
 #include <cctype>
-
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -217,7 +217,11 @@ class WorksheetXml : public XmlEvents {
       openCell(element);
     } else if (name == "row") {
       const std::string_view r = element.attribute("r");
-      row_ = r.empty() ? row_ + 1 : static_cast<int64_t>(std::strtol(std::string(r).c_str(), nullptr, 10)) - 1;
+      // A number far past the sheet counts as such; no count from it overflows.
+      constexpr long kFarPastTheSheet = long{1} << 31;
+      row_ = r.empty() ? row_ + 1
+                       : std::clamp(std::strtol(std::string(r).c_str(), nullptr, 10), -kFarPastTheSheet,
+                                    kFarPastTheSheet) - 1;
       column_ = -1;
       if (row_ >= 0 && row_ < kSheetRows && isTrue(element.attribute("hidden"))) {
         sheet_.hiddenRows.insert(static_cast<uint32_t>(row_));

@@ -11,6 +11,7 @@
 
 #include "spreadsheet/ods_reader.h"
 #include "spreadsheet/package_parts.h"
+#include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/xlsx_reader.h"
 
 namespace qingwu {
@@ -154,6 +155,26 @@ TEST(XlsxReader, ACharacterReferenceOutsideUnicodeIsNoWorkbook) {
   for (const Case& c : cases) {
     WorkbookSheets sheets;
     EXPECT_EQ(readXlsx(xlsxWith(cell + c.reference + end), &sheets), c.read) << c.reference;
+  }
+}
+
+// A row number past any integer is past the sheet, and so are the rows
+// after it: a value there is refused, not wrapped round into the first row.
+TEST(XlsxReader, ARowNumberPastAnyIntegerIsPastTheSheet) {
+  const std::string value = "<c t=\"inlineStr\"><is><t>x</t></is></c>";
+  for (const char* r : {"9223372036854775807", "99999999999999999999999", "2147483649"}) {
+    const PartsInMemory parts = xlsxWith(std::string("<sheetData><row r=\"") + r + "\"/><row/><row>" +
+                                         value + "</row></sheetData>");
+    WorkbookSheets sheets;
+    EXPECT_THROW(readXlsx(parts, &sheets), WorkbookTooComplex) << r;
+  }
+  // A row number below the first is no row: its cells go to the first, as ever.
+  for (const char* r : {"0", "-5", "-9223372036854775808"}) {
+    const PartsInMemory parts = xlsxWith(std::string("<sheetData><row r=\"") + r + "\">" + value +
+                                         "</row></sheetData>");
+    WorkbookSheets sheets;
+    ASSERT_TRUE(readXlsx(parts, &sheets)) << r;
+    EXPECT_EQ(cellsOf(sheets[1]), "A1=text:x\n") << r;
   }
 }
 
