@@ -141,6 +141,9 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
   }
   switch (imported.unreadable) {
     case ImportedRecords::Unreadable::kNo: break;
+    case ImportedRecords::Unreadable::kReadFailed:
+      streams.err() << "qingwu: 打不开 " << streams.toGbk(file) << "\n";
+      return 1;
     case ImportedRecords::Unreadable::kNotASpreadsheet:
       streams.err() << "不是能读的表格文件（CSV、制表符分隔的文本、.xlsx、.ods 或 .xls）\n";
       return 1;

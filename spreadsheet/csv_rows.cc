@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace qingwu {
 namespace {
@@ -117,13 +119,15 @@ class PlainLines {
   }
 
   // Tells the cells and the end of the line at `at`, when it holds no
-  // quote, and returns where the next line starts; else returns `at`.
-  size_t read(std::string_view text, size_t at, RowCounter& rows) const {
+  // quote and ends in `text` (or `text` is the whole rest), and returns
+  // where the next line starts; else returns `at`.
+  size_t read(std::string_view text, size_t at, bool textEnds, RowCounter& rows) const {
     size_t end = at;
     while (end < text.size() && !endsTheLook_[static_cast<unsigned char>(text[end])]) ++end;
     if (end < text.size() && text[end] == '"') return at;
-    const std::string_view line = text.substr(at, end - at);
     const bool lineEnds = end < text.size();
+    if (!lineEnds && !textEnds) return at;
+    const std::string_view line = text.substr(at, end - at);
     if (line.find(delimiter_) == std::string_view::npos && trimmed(line).empty()) {
       if (lineEnds) rows.rowEnd(text[end]);  // no cell: as libcsv between rows
       return lineEnds ? end + 1 : end;
@@ -178,13 +182,30 @@ char detectDelimiter(std::string_view text) {
   return tabs > commas ? '\t' : ',';
 }
 
-// libcsv is given the text in pieces, so that a failure stops it soon.
-constexpr size_t kPiece = 1 << 16;
+namespace {
+
+// A text given whole, as one piece.
+class WholeText : public TextPieces {
+ public:
+  explicit WholeText(std::string_view text) : text_(text) {}
+  bool next(std::string* text) override {
+    if (given_) return false;
+    given_ = true;
+    text->append(text_);
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  bool given_ = false;
+};
+
+}  // namespace
 
 struct CsvReader::State {
-  State(std::string_view whole, char delimiter, CsvReading how)
-      : text(whole), reading(how), parser(CSV_REPALL_NL), counter{nullptr},
-        plainLines(delimiter) {
+  State(TextPieces& from, std::string start, char delimiter, CsvReading how, size_t ahead)
+      : pieces(from), window(std::move(start)), lookAhead(ahead), reading(how),
+        parser(CSV_REPALL_NL), counter{nullptr}, plainLines(delimiter) {
     if (!parser.made()) return;
     csv_set_delim(parser.get(), static_cast<unsigned char>(delimiter));
     if (delimiter == '\t') csv_set_space_func(parser.get(), isSpaceButTab);
@@ -195,17 +216,38 @@ struct CsvReader::State {
            piece.size();
   }
 
-  std::string_view text;
+  // Makes the window hold at least lookAhead bytes from `at`, or the rest
+  // of the text; what lies before `at` is read and goes.
+  void fill() {
+    while (!ended && window.size() - at < lookAhead) {
+      window.erase(0, at);
+      at = 0;
+      if (!pieces.next(&window)) ended = true;
+    }
+  }
+
+  std::unique_ptr<WholeText> whole;  // the pieces of a text given whole
+  TextPieces& pieces;
+  std::string window;  // the text from some point before `at` on
+  size_t at = 0;
+  bool ended = false;  // the window holds the rest of the text
+  size_t lookAhead;
   CsvReading reading;
   CsvParser parser;
   RowCounter counter;
   PlainLines plainLines;
-  size_t at = 0;
   bool finished = false;
 };
 
-CsvReader::CsvReader(std::string_view text, char delimiter, CsvReading reading)
-    : state_(std::make_unique<State>(text, delimiter, reading)) {}
+CsvReader::CsvReader(std::string_view text, char delimiter, CsvReading reading) {
+  auto whole = std::make_unique<WholeText>(text);
+  state_ = std::make_unique<State>(*whole, std::string(), delimiter, reading, kCsvLookAhead);
+  state_->whole = std::move(whole);
+}
+
+CsvReader::CsvReader(TextPieces& pieces, std::string start, char delimiter, CsvReading reading,
+                     size_t lookAhead)
+    : state_(std::make_unique<State>(pieces, std::move(start), delimiter, reading, lookAhead)) {}
 
 CsvReader::~CsvReader() = default;
 
@@ -213,9 +255,12 @@ bool CsvReader::read(CellTable* table, size_t rows) {
   State& s = *state_;
   if (!s.parser.made()) return false;
   s.counter.table = table;
-  while (s.at < s.text.size() && !s.counter.failed) {
+  while (!s.counter.failed) {
+    s.fill();
+    if (s.at == s.window.size()) break;
+    const std::string_view text = s.window;
     if (s.reading == CsvReading::kAllThroughLibcsv) {
-      const std::string_view piece = s.text.substr(s.at, kPiece);
+      const std::string_view piece = text.substr(s.at, s.lookAhead);
       if (!s.parse(piece)) return false;
       s.at += piece.size();
       continue;
@@ -224,15 +269,15 @@ bool CsvReader::read(CellTable* table, size_t rows) {
     // table may go to its reader.
     if (s.counter.betweenRows) {
       if (table->rowCount() >= rows) return true;
-      const size_t next = s.plainLines.read(s.text, s.at, s.counter);
+      const size_t next = s.plainLines.read(text, s.at, s.ended, s.counter);
       if (next != s.at) {
         s.at = next;
         continue;
       }
     }
-    const size_t lineEnd = endOfLineOrPiece(s.text, s.at, kPiece);
+    const size_t lineEnd = endOfLineOrPiece(text, s.at, s.lookAhead);
     s.counter.betweenRows = false;
-    if (!s.parse(s.text.substr(s.at, lineEnd - s.at))) return false;
+    if (!s.parse(text.substr(s.at, lineEnd - s.at))) return false;
     s.at = lineEnd;
   }
   if (!s.counter.failed && !s.finished) {
@@ -250,6 +295,12 @@ uint64_t CsvReader::tooWideRowCount() const { return state_->counter.tooWideRowC
 
 bool readCsv(std::string_view text, char delimiter, CellTable* table, CsvReading reading) {
   CsvReader reader(text, delimiter, reading);
+  return reader.read(table, SIZE_MAX);
+}
+
+bool readCsv(TextPieces& pieces, char delimiter, CellTable* table, CsvReading reading,
+             size_t lookAhead) {
+  CsvReader reader(pieces, std::string(), delimiter, reading, lookAhead);
   return reader.read(table, SIZE_MAX);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// The cells of CSV or tab-separated text, read with libcsv into a table.
+// The cells of CSV or tab-separated text, read with libcsv into a table,
+// the text given whole or a piece at a time.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include <string>
 #include <string_view>
 
 #include "spreadsheet/cell_table.h"
@@ -32,12 +34,34 @@ struct TooWideRow {
   bool manyCells;  // more than kMostCellsOfARow cells, else too many bytes
 };
 
-// Reads the rows of a text a table at a time.
+// A text handed on a piece at a time.
+class TextPieces {
+ public:
+  virtual ~TextPieces() = default;
+  // Appends the next piece of the text (it may be empty) to `text`; false
+  // when the text has ended (or could not be read further), and from then
+  // on.
+  virtual bool next(std::string* text) = 0;
+};
+
+// How much of the text the reader looks at at once: a line is split at
+// once when its end lies within it, and libcsv is given no more at a time
+// (so that a failure stops it soon).
+constexpr size_t kCsvLookAhead = 1 << 16;
+
+// Reads the rows of a text a table at a time. Only the text from the row
+// being read on is held, at least `lookAhead` bytes of it, so the memory
+// does not grow with the text.
 class CsvReader {
  public:
   // REQUIRES: `text` outlives the reader.
   CsvReader(std::string_view text, char delimiter,
             CsvReading reading = CsvReading::kPlainLinesSplitAtOnce);
+  // The text of `pieces`, after `start`, which is its beginning as read
+  // already. REQUIRES: `pieces` outlive the reader; `lookAhead` > 0.
+  CsvReader(TextPieces& pieces, std::string start, char delimiter,
+            CsvReading reading = CsvReading::kPlainLinesSplitAtOnce,
+            size_t lookAhead = kCsvLookAhead);
   ~CsvReader();
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
@@ -65,5 +89,8 @@ class CsvReader {
 // false when the memory runs out.
 bool readCsv(std::string_view text, char delimiter, CellTable* table,
              CsvReading reading = CsvReading::kPlainLinesSplitAtOnce);
+// The same for the text of `pieces`, looked at `lookAhead` bytes at once.
+bool readCsv(TextPieces& pieces, char delimiter, CellTable* table, CsvReading reading,
+             size_t lookAhead);
 
 }  // namespace qingwu

@@ -13,6 +13,7 @@
 #include "spreadsheet/csv_field.h"
 #include "spreadsheet/field_names.h"
 #include "spreadsheet/list_sheet.h"
+#include "spreadsheet/text_source.h"
 #include "spreadsheet/text_table.h"
 #include "spreadsheet/contained_workbook.h"
 
@@ -93,11 +94,11 @@ std::string gbkName(const CellTable& table) {
 
 using Unreadable = ImportedRecords::Unreadable;
 
-bool readText(std::string_view bytes, SpreadsheetText::Encoding encoding,
-              ImportedRecords* result, size_t rowsAtATime = TextRows::kRowsAtATime) {
-  TextRows text(bytes, encoding, rowsAtATime);
+bool readText(TextSource& source, SpreadsheetText::Encoding encoding, ImportedRecords* result,
+              size_t rowsAtATime = TextRows::kRowsAtATime, size_t piece = kTextPiece) {
+  TextRows text(source, encoding, rowsAtATime, piece);
   if (!text.isText()) {
-    result->unreadable = Unreadable::kNotASpreadsheet;
+    result->unreadable = text.failed() ? Unreadable::kReadFailed : Unreadable::kNotASpreadsheet;
     return true;
   }
   RecordReader reader(text.encoding(), result);
@@ -108,10 +109,13 @@ bool readText(std::string_view bytes, SpreadsheetText::Encoding encoding,
     list.take(rows);
   }
   list.end();
+  if (text.failed()) {
+    result->unreadable = Unreadable::kReadFailed;
+    return true;
+  }
   // Without a header its rows would be taken in the first five columns,
   // and in another character set wrong, or as question marks.
-  const bool utf16 = encoding == SpreadsheetText::Encoding::kUtf16 || hasUtf16Mark(bytes);
-  if (!reader.headerFound() && !utf16 && readsLikeAnotherCharset(bytes)) {
+  if (!reader.headerFound() && !text.utf16() && readsLikeAnotherCharset(text.head())) {
     result->unreadable = Unreadable::kAnotherCharset;
     return true;
   }
@@ -133,7 +137,10 @@ bool readText(std::string_view bytes, SpreadsheetText::Encoding encoding,
 bool readTables(std::string_view bytes, SpreadsheetKind kind, SpreadsheetText::Encoding encoding,
                 ImportedRecords* result) {
   try {
-    if (kind == SpreadsheetKind::kText) return readText(bytes, encoding, result);
+    if (kind == SpreadsheetKind::kText) {
+      BytesSource source(bytes);
+      return readText(source, encoding, result);
+    }
     std::vector<CellTable> sheets;
     switch (readWorkbookContained(bytes, kind, &sheets)) {
       case WorkbookRead::kRead: break;
@@ -168,9 +175,11 @@ bool importRecords(const std::vector<CellTable>& sheets, ImportedRecords* result
   }
 }
 
-bool importText(std::string_view bytes, ImportedRecords* result, size_t rowsAtATime) {
+bool importText(std::string_view bytes, ImportedRecords* result, size_t rowsAtATime,
+                size_t piece) {
   try {
-    return readText(bytes, SpreadsheetText::Encoding::kGuess, result, rowsAtATime);
+    BytesSource source(bytes, piece);
+    return readText(source, SpreadsheetText::Encoding::kGuess, result, rowsAtATime, piece);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -178,7 +187,13 @@ bool importText(std::string_view bytes, ImportedRecords* result, size_t rowsAtAT
 
 bool importRecords(const SpreadsheetInput& input, ImportedRecords* result,
                    SpreadsheetText::Encoding encoding) {
-  return readTables(input.bytes, input.kind, encoding, result);
+  if (!input.file.valid()) return readTables(input.bytes, input.kind, encoding, result);
+  try {
+    FileSource source(input.file.get(), input.textStart, input.textEnd, input.piece);
+    return readText(source, encoding, result, TextRows::kRowsAtATime, input.piece);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 bool importRecords(std::string_view bytes, ImportedRecords* result,

@@ -54,6 +54,7 @@ struct ImportedRecords {
     kTooLarge,         // the workbook's reader ran out of its bounds
     kAnotherCharset,   // a text without a header that reads like one saved
                        // in another character set (charset_hint.h)
+    kReadFailed,       // the file could not be read to its end
   };
   Unreadable unreadable = Unreadable::kNo;
   bool headerFound = false;  // the list's columns are named by a header row
@@ -81,9 +82,10 @@ struct ImportedRecords {
     std::string_view bytes, ImportedRecords* result,
     SpreadsheetText::Encoding encoding = SpreadsheetText::Encoding::kGuess);
 
-// The import of a text file, its rows read `rowsAtATime` at a time: the
-// same as importRecords() of its bytes however they are cut (which the
-// import fuzzer checks).
-[[nodiscard]] bool importText(std::string_view bytes, ImportedRecords* result, size_t rowsAtATime);
+// The import of a text file, its rows read `rowsAtATime` at a time and its
+// bytes `piece` at a time: the same as importRecords() of its bytes however
+// they are cut (which the import fuzzer checks).
+[[nodiscard]] bool importText(std::string_view bytes, ImportedRecords* result, size_t rowsAtATime,
+                              size_t piece = SIZE_MAX);
 
 }  // namespace qingwu

@@ -1,5 +1,6 @@
 #include "spreadsheet/spreadsheet_input.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,23 +90,41 @@ SpreadsheetKind spreadsheetKindOf(std::string_view bytes) {
   return SpreadsheetKind::kText;
 }
 
-bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Encoding encoding) {
+bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Encoding encoding,
+                          TextReading reading, size_t piece) {
   std::string* const bytes = &input->bytes;
   bytes->clear();
   input->kind = SpreadsheetKind::kText;
-  // A file's size is known: room for it at once, not grown block by block.
+  input->file.reset();
+  input->piece = piece;
   struct stat info;
   const bool regularFile = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (regularFile) {
-    bytes->reserve(std::min<size_t>(static_cast<size_t>(info.st_size), kLargestWorkbook) + kBlock);
-  }
+  const off_t start = regularFile ? ::lseek(fd, 0, SEEK_CUR) : -1;
+  // A regular file's text is read again where it lies: past its first
+  // block only what the block in hand says is looked at.
+  const bool inPieces = regularFile && start >= 0 && reading == TextReading::kInPieces;
+  uint64_t passed = 0;  // the bytes read and let go before those in `bytes`
   // A UTF-16 character takes two bytes, so its cells may too.
   size_t longestRun = kLongestField + 1;
   size_t run = 0;
   bool decided = false;
   bool workbook = false;
   Looked looked;
+  // Where the text ends: the bytes read, or fewer.
+  const auto textEnds = [&](size_t inBytes) {
+    if (!inPieces || workbook) return true;
+    bytes->clear();
+    bytes->shrink_to_fit();
+    input->file = UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    input->textStart = static_cast<uint64_t>(start);
+    input->textEnd = input->textStart + passed + inBytes;
+    return input->file.valid();
+  };
   for (;;) {
+    if (inPieces && !workbook && bytes->size() >= kBlock) {
+      passed += bytes->size();
+      bytes->clear();
+    }
     const size_t have = bytes->size();
     bytes->resize(have + kBlock);
     const ssize_t got = ::read(fd, bytes->data() + have, kBlock);
@@ -119,20 +138,25 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Enco
       decided = true;
       input->kind = spreadsheetKindOf(*bytes);
       workbook = input->kind != SpreadsheetKind::kText;
+      // A file's size is known: room for it at once, not grown block by block.
+      if (regularFile && (workbook || !inPieces)) {
+        bytes->reserve(std::min<size_t>(static_cast<size_t>(info.st_size), kLargestWorkbook) + kBlock);
+      }
       if (hasUtf16Mark(*bytes)) {
         longestRun *= 2;
       }
     }
-    if (got == 0) return true;
+    if (got == 0) return textEnds(bytes->size());
     if (workbook) {
       if (bytes->size() > kLargestWorkbook) return true;
       continue;
     }
     // Random bytes, or `yes`, end as soon as they are known to be refused.
-    if (refusedWhateverFollows(*bytes, encoding, !regularFile, &looked)) {
+    // (Only the first block is looked at for that, which a regular file's
+    // reading still holds whole.)
+    if (passed == 0 && refusedWhateverFollows(*bytes, encoding, !regularFile, &looked)) {
       const size_t tenRows = endOfTheTenthLine(*bytes);
-      bytes->resize(std::min(bytes->size(), tenRows == std::string_view::npos ? kBlock : tenRows));
-      return true;
+      return textEnds(std::min(bytes->size(), tenRows == std::string_view::npos ? kBlock : tenRows));
     }
     // Lines are short: only a stretch without a line end longer than a
     // cell may be is looked at byte by byte.
@@ -145,8 +169,9 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Enco
         for (const char* p = at; p < lineEnd; ++p) {
           run = endsACell(*p) ? 0 : run + 1;
           if (run > longestRun) {
-            bytes->resize(static_cast<size_t>(p - begin) + 1);
-            return true;
+            const size_t kept = static_cast<size_t>(p - begin) + 1;
+            bytes->resize(kept);
+            return textEnds(kept);
           }
         }
       } else {

@@ -7,11 +7,20 @@
 // pipe or a device, its first ten rows hold no header and a bad row: what
 // was read says why); a workbook up to a size no class list comes near.
 // What kind of file it is is told here, once, by its first bytes.
+//
+// A regular file's text is not kept: its bytes are looked at as they come,
+// to find where the reading ends, and the import reads them again where
+// they lie, a piece at a time (streamed_text.h). What comes through a pipe
+// or from a device is kept, as it can be read only once.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "files/unique_fd.h"
 #include "spreadsheet/spreadsheet_text.h"
+#include "spreadsheet/streamed_text.h"
 
 namespace qingwu {
 
@@ -26,11 +35,24 @@ SpreadsheetKind spreadsheetKindOf(std::string_view bytes);
 struct SpreadsheetInput {
   std::string bytes;
   SpreadsheetKind kind = SpreadsheetKind::kText;
+  // A regular file's text: the bytes of `file` from `textStart` to
+  // `textEnd`, read `piece` at a time; when `file` is not valid, `bytes`.
+  UniqueFd file;
+  uint64_t textStart = 0;
+  uint64_t textEnd = 0;
+  size_t piece = kTextPiece;
 };
 
+// How a regular file's text is read: where it lies, a piece at a time, or
+// kept whole in `bytes` (as a pipe's is; only to check that both read the
+// same).
+enum class TextReading { kInPieces, kWhole };
+
 // Reads what the descriptor gives into `input`; false on a read error.
-// `encoding` is the one the import is to be told.
+// `encoding` is the one the import is to be told; `piece` is how much of a
+// regular file's text the import reads at a time.
 bool readSpreadsheetInput(int fd, SpreadsheetInput* input,
-                          SpreadsheetText::Encoding encoding = SpreadsheetText::Encoding::kGuess);
+                          SpreadsheetText::Encoding encoding = SpreadsheetText::Encoding::kGuess,
+                          TextReading reading = TextReading::kInPieces, size_t piece = kTextPiece);
 
 }  // namespace qingwu

@@ -6,42 +6,64 @@
 namespace qingwu {
 namespace {
 
-// What `text` is in the charset `from`: whether every byte sequence is a
-// character of it, and whether every character is ASCII, Chinese, common
-// punctuation or a blank, which is what a class list holds. One pass, ended by the
-// first sequence that is no character.
+bool isClassListCharacter(uint32_t c) {
+  return c < 0x80 || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF) ||
+         (c >= 0x2000 && c <= 0x202F) || c == 0x00B7 || c == 0x00A0 || c == 0x205F ||
+         c == 0x2060 || c == 0xFEFF;
+}
+
 struct Reading {
-  bool wellFormed = true;
-  bool likeAClassList = true;
+  bool wellFormed;
+  bool likeAClassList;
 };
 
 Reading readAs(std::string_view text, const char* from) {
-  // Every character has a UTF-32 form, so only a malformed one is replaced.
-  CharsetConverter toCodePoints("UTF-32LE", from, std::string(4, '\0'));
-  constexpr size_t kPiece = 1 << 16;
-  Reading reading;
-  std::string wide;
-  for (size_t at = 0; at < text.size();) {
-    wide.clear();
-    const std::string_view piece = text.substr(at, kPiece);
-    const size_t used = toCodePoints.convert(piece, wide, at + piece.size() == text.size());
-    if (toCodePoints.replacements() > 0) return {false, false};
-    for (size_t byte = 0; reading.likeAClassList && byte + 4 <= wide.size(); byte += 4) {
-      uint32_t c = 0;
-      std::memcpy(&c, wide.data() + byte, 4);
-      reading.likeAClassList = c < 0x80 || (c >= 0x4E00 && c <= 0x9FFF) ||
-                               (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3000 && c <= 0x303F) ||
-                               (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x2000 && c <= 0x202F) ||
-                               c == 0x00B7 || c == 0x00A0 || c == 0x205F || c == 0x2060 ||
-                               c == 0xFEFF;
-    }
-    if (used == 0) break;
-    at += used;
-  }
-  return reading;
+  CharsetReading reading(from);
+  reading.feed(text, true);
+  return {reading.wellFormed(), reading.likeAClassList()};
 }
 
 }  // namespace
+
+// Every character has a UTF-32 form, so only a malformed one is replaced.
+CharsetReading::CharsetReading(const char* from)
+    : toCodePoints_("UTF-32LE", from, std::string(4, '\0')) {}
+
+void CharsetReading::feed(std::string_view piece, bool final) {
+  if (!wellFormed_) return;  // the first sequence that is no character ends it
+  if (cut_.empty()) {
+    read(piece, final);
+    return;
+  }
+  std::string text = std::move(cut_);
+  cut_.clear();
+  text.append(piece);
+  read(text, final);
+}
+
+void CharsetReading::read(std::string_view text, bool final) {
+  constexpr size_t kPiece = 1 << 16;
+  for (size_t at = 0; at < text.size();) {
+    wide_.clear();
+    const std::string_view piece = text.substr(at, kPiece);
+    const size_t used = toCodePoints_.convert(piece, wide_, final && at + piece.size() == text.size());
+    if (toCodePoints_.replacements() > 0) {
+      wellFormed_ = false;
+      return;
+    }
+    for (size_t byte = 0; likeAClassList_ && byte + 4 <= wide_.size(); byte += 4) {
+      uint32_t c = 0;
+      std::memcpy(&c, wide_.data() + byte, 4);
+      likeAClassList_ = isClassListCharacter(c);
+    }
+    if (used == 0) {
+      cut_.assign(text.substr(at));
+      return;
+    }
+    at += used;
+  }
+}
 
 SpreadsheetText::SpreadsheetText(std::string_view bytes, Encoding encoding)
     : csv_(bytes) {

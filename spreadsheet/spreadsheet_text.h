@@ -25,6 +25,31 @@ inline bool hasUtf16Mark(std::string_view bytes) {
   return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
 }
 
+// What a text is in the charset `from`, read a piece at a time: whether
+// every byte sequence is a character of it, and whether every character is
+// ASCII, Chinese, common punctuation or a blank, which is what a class list
+// holds. However the text is cut into pieces, the answer is the same.
+class CharsetReading {
+ public:
+  explicit CharsetReading(const char* from);
+
+  // Reads the next piece of the text; `final` for its last (which may be
+  // empty).
+  void feed(std::string_view piece, bool final);
+
+  bool wellFormed() const { return wellFormed_; }
+  bool likeAClassList() const { return wellFormed_ && likeAClassList_; }
+
+ private:
+  void read(std::string_view text, bool final);
+
+  CharsetConverter toCodePoints_;
+  std::string cut_;  // a character the last piece's end cut
+  std::string wide_;
+  bool wellFormed_ = true;
+  bool likeAClassList_ = true;
+};
+
 class SpreadsheetText {
  public:
   // The file's encoding, or kGuess to find it.

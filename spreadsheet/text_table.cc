@@ -112,13 +112,54 @@ bool looksLikeText(std::string_view bytes) {
   return controls <= few && faultsOfTheBetterEncoding(start) <= few;
 }
 
-TextRows::TextRows(std::string_view bytes, SpreadsheetText::Encoding encoding, size_t rowsAtATime)
+namespace {
+
+// Reads `pieces` on until `text` holds `size` bytes or the text ends.
+void readUpTo(TextPieces& pieces, size_t size, std::string* text) {
+  while (text->size() < size && pieces.next(text)) {
+  }
+}
+
+// The bytes of `source` from its start, `size` of them at most.
+bool readHead(TextSource& source, size_t size, size_t piece, std::string* head) {
+  head->clear();
+  while (head->size() < size) {
+    const size_t have = head->size();
+    const size_t room = std::min(piece, size - have);
+    head->resize(have + room);
+    const ssize_t got = source.read(head->data() + have, room);
+    head->resize(have + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    if (got < 0) return false;
+    if (got == 0) break;
+  }
+  source.rewind();
+  return true;
+}
+
+}  // namespace
+
+TextRows::TextRows(TextSource& source, SpreadsheetText::Encoding encoding, size_t rowsAtATime,
+                   size_t piece)
     : rowsAtATime_(rowsAtATime) {
-  const bool utf16 = hasUtf16Mark(bytes) || encoding == SpreadsheetText::Encoding::kUtf16;
-  if (!utf16 && !looksLikeText(bytes)) return;
-  text_.emplace(bytes, encoding);
+  if (!readHead(source, kTextHeadBytes, std::min(piece, kTextPiece), &head_)) {
+    failed_ = true;
+    return;
+  }
+  utf16_ = hasUtf16Mark(head_) || encoding == SpreadsheetText::Encoding::kUtf16;
+  if (!utf16_ && !looksLikeText(head_)) return;
+  TextEncoding found;
+  if (!findTextEncoding(source, encoding, piece, &found)) {
+    failed_ = true;
+    return;
+  }
+  text_.emplace(source, found, piece);
+  std::string start;
+  readUpTo(*text_, kTextHeadBytes, &start);
   CellCharset charset(text_->encoding());
-  reader_.emplace(text_->csv(), headerDelimiter(text_->csv(), charset));
+  const char delimiter =
+      headerDelimiter(std::string_view(start).substr(0, kTextHeadBytes), charset);
+  reader_.emplace(*text_, std::move(start), delimiter, CsvReading::kPlainLinesSplitAtOnce,
+                  std::min(piece, kCsvLookAhead));
 }
 
 bool TextRows::next(CellTable* table) {
