@@ -152,11 +152,12 @@ RosterStatus RosterFile::lock(FileLocation location, RosterLock* lock,
     UniqueFd mark;
     status = takeHolderMark(location, waiter, &mark);
     if (!status.ok()) return status;
-    if (opening.writable) writeHolder(opening.fd.get());
     removeLeftoverTemporaries(directory, location.name);
     removeLeftoverTemporaries(directory, undoNameFor(location.name));
     status = openTheRoster(location, &file, &roster);  // as the last holder left it
     if (!status.ok()) return status;
+    // Only a lock that is taken names its holder: a failed one leaves no line.
+    if (opening.writable) writeHolder(opening.fd.get());
     lock->take(std::move(location), std::move(opening.fd), std::move(file),
                FileIdentity::of(roster), std::move(mark));
     return {};

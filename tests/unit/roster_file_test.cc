@@ -645,6 +645,40 @@ TEST_F(RosterFileAsUser, InPlaceRewriteOnAFullFileSystemKeepsTheOldBytes) {
   EXPECT_EQ(after, kHandMade);
 }
 
+// A lock that fails once it was taken (the roster became a directory while
+// the second holder waited) leaves no holder's line behind: a later waiter
+// is not told of somebody who holds nothing.
+TEST_F(RosterFileTest, LockThatFailsAfterTheWaitLeavesNoHolderLine) {
+  write(kRoster);
+  RosterFile first(path_);
+  auto lock = std::make_unique<RosterLock>();
+  ASSERT_TRUE(first.lock(lock.get(), {}).ok());
+
+  int events[2];
+  ASSERT_EQ(::pipe(events), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    lock.reset();  // the copy of the first holder's descriptor would keep its lock
+    RosterFile second(path_);
+    RosterLock held;
+    const RosterStatus status =
+        second.lock(&held, [&] { (void)!::write(events[1], "w", 1); });
+    ::_exit(status.kind == RosterStatus::kOpenFailed ? 0 : 1);
+  }
+  ::close(events[1]);
+  char event = 0;
+  ASSERT_EQ(::read(events[0], &event, 1), 1);
+  ::close(events[0]);
+  fs::remove(path_);
+  fs::create_directory(path_);
+  lock.reset();
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readFile(dir_ + "/.Student.txt.lock"), "");
+}
+
 // Two holders in two processes: the second says that it waits, and gets the
 // lock on the file that the first saved once the first lets go.
 TEST_F(RosterFileTest, SecondHolderWaitsAndThenHoldsTheSavedFile) {
