@@ -1,5 +1,5 @@
 // Reading the roster: under the lock, or as a reader that takes none
-// (roster_locking.cc, point 4), and not at all while the list is known to
+// (roster_locking.cc, point 5), and not at all while the list is known to
 // hold what the file holds (KnownContent).
 
 #include <unistd.h>
