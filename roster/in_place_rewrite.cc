@@ -28,9 +28,10 @@ bool withinSizeLimit(uint64_t size) {
 
 // Reserves the blocks for `size` bytes without making the file longer, so
 // that a reader never sees a stretch of zeros that is not written yet.
-// Where the file system cannot (EOPNOTSUPP), posix_fallocate does, and a
-// reservation that fails may have grown the file: it gets its old length
-// back. False with errno set (posix_fallocate returns its error instead).
+// Where the file system cannot (EOPNOTSUPP), posix_fallocate does, making
+// the file longer (readers are kept out by then), and a reservation that
+// fails may have grown the file: it gets its old length back. False with
+// errno set (posix_fallocate returns its error instead).
 bool reserve(int fd, uint64_t size) {
   if (size == 0) return true;
   if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return true;
@@ -67,8 +68,13 @@ RosterStatus rewriteInPlace(int fd, uint64_t size, uint64_t same, std::string_vi
                             SavedForm& form) {
   if (!withinSizeLimit(size)) return writeFailed(EFBIG);
   DeferredSignals deferred;
-  if (!reserve(fd, size)) return writeFailed(errno);
+  // Readers are out before the reservation too, which may grow the file.
   const bool readersOut = keepReadersOut(fd);
+  if (!reserve(fd, size)) {
+    const int error = errno;
+    if (readersOut) releaseRecordLock(fd);
+    return writeFailed(error);
+  }
   bool written = ::lseek(fd, static_cast<off_t>(same), SEEK_SET) >= 0 && writeAll(fd, block);
   while (written && !(block = form.next()).empty()) written = writeAll(fd, block);
   written = written && ::ftruncate(fd, static_cast<off_t>(size)) == 0;

@@ -4,9 +4,9 @@
 // is reserved before the first old byte is overwritten, and the file is
 // shortened to the new length last, so that a full disk or a file-size limit
 // fails with the old bytes intact. Unlike the rename, it does not survive a
-// kill -9 or a crash in the middle. The reservation does not make the file
-// longer, and readers are kept out while the bytes change (a record lock
-// they share), so a reader sees the old roster or the new one.
+// kill -9 or a crash in the middle. Readers are kept out from the
+// reservation on, while the bytes change (a record lock they share), so a
+// reader sees the old roster or the new one.
 
 #include <cstdint>
 #include <string_view>

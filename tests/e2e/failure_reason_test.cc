@@ -138,5 +138,24 @@ TEST(FullDisk, TheInPlaceRewriteSaysThereIsNoRoom) {
   EXPECT_EQ(dir.roster(), kHandMade);
 }
 
+// Where the reservation makes the file longer (a shim preloaded into the
+// program), it is made with the readers kept out: none meets the zeros
+// that stand where the new roster is not written yet.
+TEST(GrowingReservation, IsMadeWithTheReadersKeptOut) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  WorkDir dir;
+  dir.writeRoster(kHandMade);  // menu 6 rewrites it, a little longer
+  ::chmod(dir.rosterPath().c_str(), 0666);
+  ::chmod(dir.path().c_str(), 0755);  // root's: nobody makes no file in it
+  RunOptions options;
+  options.user = kNobody;
+  options.environment = {{"LD_PRELOAD", QINGWU_RESERVATION_WATCH},
+                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  const RunResult result = runProgram(dir, kLogin + "6\n" + kLogout, options);
+  EXPECT_NE(result.out.find("文件写入成功\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(dir.roster(), kR1);
+}
+
 }  // namespace
 }  // namespace qingwu::test
