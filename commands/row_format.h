@@ -25,4 +25,12 @@ char* formatPadded(char* out, std::string_view text, size_t width);
 char* formatRowPrefix(char* out, int number);
 char* formatRow(char* out, const Student& record);
 
+// The roster table's numbered row at once: the same bytes as
+// formatRow(formatRowPrefix(out, number), record), each field written over
+// sixteen blanks stored first, its digits two at a time. The plain pair
+// above is its reference. `out` has room for longestTableRow() bytes, which
+// is more than the row takes.
+size_t longestTableRow(const Student& record);
+char* formatTableRow(char* out, int number, const Student& record);
+
 }  // namespace qingwu

@@ -43,9 +43,9 @@ void writeTable(std::ostream& out, const StudentList& list) {
   size_t used = 0;
   int number = 1;
   for (const Student* record = list.first(); record != nullptr; record = record->next()) {
-    const size_t longest = kLongestRowPrefix + longestRow(*record);
+    const size_t longest = longestTableRow(*record);
     if (block.size() < used + longest) block.resize(used + longest);
-    char* end = formatRow(formatRowPrefix(block.data() + used, number++), *record);
+    char* end = formatTableRow(block.data() + used, number++, *record);
     used = static_cast<size_t>(end - block.data());
     if (used >= kTableBlock) {
       out.write(block.data(), static_cast<std::streamsize>(used));

@@ -31,6 +31,72 @@ size_t lineEndsIn(const char* from, const char* to) {
   return static_cast<size_t>(std::count(from, to, '\n'));
 }
 
+// Eight ASCII digits at once (SWAR): `values` holds the bytes less '0', the
+// first digit in the lowest byte, as a little-endian load gives them.
+uint64_t eightDigitsValue(uint64_t values) {
+  values = values * 10 + (values >> 8);
+  return (((values & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+          (((values >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+         32;
+}
+
+// How many of the eight bytes at `p` are digits before the first one that
+// is not, and their values less '0' in `values`. Bytes after the first
+// non-digit may be wrong; they are never used.
+size_t digitsAmongEight(const char* p, uint64_t* values) {
+  uint64_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte is the lowest");
+  const uint64_t notDigit =
+      ((bytes & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull) |
+      (((bytes + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull);
+  *values = bytes - 0x3030303030303030ull;
+  return notDigit == 0 ? 8 : static_cast<size_t>(__builtin_ctzll(notDigit)) / 8;
+}
+
+// The value of the first `count` (1 to 8) digits whose values are `values`.
+uint64_t digitsValue(uint64_t values, size_t count) {
+  return eightDigitsValue(values << (8 * (8 - count)));
+}
+
+constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// The bytes a number field read at once looks at from its start: a sign,
+// two loads of eight digits, the byte after fifteen of them.
+constexpr ptrdiff_t kNumberLookahead = 17;
+
+// A number field at `p`, read eight digits at a time as parseNumberField
+// reads it: a sign, one to fifteen digits, then a blank byte. Returns the
+// end of the digits, or null for anything else (more digits, another byte
+// after them, a value out of range) and for a field that starts less than
+// kNumberLookahead bytes before `end`: the caller then reads it the plain
+// way, which is the reference.
+[[gnu::always_inline]] inline const char* takeNumberAtOnce(const char* p, const char* end,
+                                                          int32_t* value, bool* saved) {
+  if (end - p < kNumberLookahead) return nullptr;
+  const bool negative = *p == '-';
+  const bool signed_ = negative || *p == '+';
+  p += signed_;
+  uint64_t values;
+  size_t count = digitsAmongEight(p, &values);
+  if (count == 0) return nullptr;
+  uint64_t magnitude = digitsValue(values, count);
+  if (count == 8) {
+    uint64_t more;
+    const size_t further = digitsAmongEight(p + 8, &more);
+    if (further == 8) return nullptr;  // sixteen digits or more
+    if (further > 0) magnitude = magnitude * kPowersOfTen[further] + digitsValue(more, further);
+    count += further;
+  }
+  if (!kBlank(p[count])) return nullptr;
+  constexpr uint64_t kLargest = uint64_t{1} << 31;  // of the most negative value
+  if (magnitude > kLargest || (!negative && magnitude == kLargest)) return nullptr;
+  *value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
+                                         : static_cast<int64_t>(magnitude));
+  *saved = (count == 1 || *p != '0') && (!signed_ || (negative && magnitude != 0));
+  return p + count;
+}
+
 char* writeText(char* out, std::string_view text) {
   if (!text.empty()) std::memcpy(out, text.data(), text.size());
   return out + text.size();
@@ -65,7 +131,7 @@ bool RosterParser::feed(std::string_view piece) {
     p = fieldStart;
     if (p == end) return true;
     checkGap(gapBeforeNextField());
-    if (fieldIndex_ == 0 && reading_ == Reading::kWholeRecords && takeWholeRecord(&p, end)) {
+    if (fieldIndex_ == 0 && reading_ == Reading::kWholeRecords && takeWholeRecords(&p, end)) {
       continue;
     }
     const char* fieldEnd = blankAtOrAfter(p, end);
@@ -80,41 +146,72 @@ bool RosterParser::feed(std::string_view piece) {
   }
 }
 
+bool RosterParser::takeWholeRecords(const char** at, const char* end) {
+  const char* p = *at;
+  if (!takeWholeRecord(&p, end)) return false;
+  // The saved gap after a record, with another record after it, is read
+  // on at once instead of going through noteBlanks and checkGap.
+  for (const char* next = p + 2; end - p > 2 && p[0] == '\n' && p[1] == '\n' && !kBlank(p[2]);
+       next = p + 2) {
+    if (!takeWholeRecord(&next, end)) break;
+    line_ += 2;
+    p = next;
+  }
+  *at = p;
+  return true;
+}
+
 bool RosterParser::takeWholeRecord(const char** at, const char* end) {
-  std::string_view texts[kFieldCount];
-  int32_t numbers[kFieldCount] = {};
+  static_assert(kFields[0].field == Field::kName && kFields[1].field == Field::kNumber &&
+                    kFields[2].field == Field::kSex && kFields[3].field == Field::kDorm &&
+                    kFields[4].field == Field::kBirth,
+                "the fields in the order of the roster file");
   bool saved = true;
   uint64_t lines = 0;
-  const char* p = *at;
-  for (const FieldInfo& info : kFields) {
-    if (info.field != kFields.front().field) {
-      const char* next = fieldAtOrAfter(p, end);
-      const std::string_view gap(p, static_cast<size_t>(next - p));
-      if (gap != savedGap(Gap::kBetweenFields)) {
-        saved = false;
-        lines += lineEndsIn(p, next);
-      }
-      p = next;
+  // Each step returns the end of what it read, or null for a record that
+  // the piece cuts off or that has a fault: the field-by-field reader then
+  // waits for the rest or says where the fault is.
+  auto gap = [&](const char* p) {
+    if (p == nullptr) return p;
+    if (*p == '\t' && p + 1 != end && !kBlank(p[1])) return p + 1;
+    const char* next = fieldAtOrAfter(p, end);
+    if (std::string_view(p, static_cast<size_t>(next - p)) != savedGap(Gap::kBetweenFields)) {
+      saved = false;
+      lines += lineEndsIn(p, next);
     }
+    return next;
+  };
+  auto field = [end](const char* p, std::string_view* text) -> const char* {
+    if (p == nullptr) return p;
     const char* fieldEnd = blankAtOrAfter(p, end);
-    const std::string_view field(p, static_cast<size_t>(fieldEnd - p));
-    // Cut off by the piece, too long or not a number: read field by field,
-    // which waits for the rest or says where the fault is.
-    if (fieldEnd == end || field.empty() || field.size() > kLongestField) return false;
-    const auto index = static_cast<size_t>(info.field);
-    if (info.kind == FieldKind::kText) {
-      texts[index] = field;
-    } else {
-      bool numberSaved = false;
-      if (!parseNumberField(field, &numbers[index], &numberSaved)) return false;
-      saved = saved && numberSaved;
+    if (fieldEnd == end || static_cast<size_t>(fieldEnd - p) > kLongestField) return nullptr;
+    *text = std::string_view(p, static_cast<size_t>(fieldEnd - p));
+    return fieldEnd;
+  };
+  auto number = [&](const char* p, int32_t* value) -> const char* {
+    if (p == nullptr) return p;
+    bool numberSaved = false;
+    const char* fieldEnd = takeNumberAtOnce(p, end, value, &numberSaved);
+    if (fieldEnd == nullptr) {
+      std::string_view text;
+      fieldEnd = field(p, &text);
+      if (fieldEnd == nullptr || !parseNumberField(text, value, &numberSaved)) return nullptr;
     }
-    p = fieldEnd;
-  }
-  auto text = [&texts](Field field) { return texts[static_cast<size_t>(field)]; };
-  auto number = [&numbers](Field field) { return numbers[static_cast<size_t>(field)]; };
-  tail_ = list_.linkAfter(tail_, text(Field::kName), number(Field::kNumber), text(Field::kSex),
-                          number(Field::kDorm), number(Field::kBirth));
+    saved = saved && numberSaved;
+    return fieldEnd;
+  };
+  std::string_view name;
+  std::string_view sex;
+  int32_t numberValue = 0;
+  int32_t dorm = 0;
+  int32_t birth = 0;
+  const char* p = field(*at, &name);
+  p = number(gap(p), &numberValue);
+  p = field(gap(p), &sex);
+  p = number(gap(p), &dorm);
+  p = number(gap(p), &birth);
+  if (p == nullptr) return false;
+  tail_ = list_.linkAfter(tail_, name, numberValue, sex, dorm, birth);
   canonical_ = canonical_ && saved;
   line_ += lines;
   *at = p;

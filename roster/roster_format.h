@@ -60,6 +60,9 @@ class RosterParser {
   // with a blank after it, as field by field; returns false, having read
   // nothing, for a record that the piece cuts off or that has a fault.
   bool takeWholeRecord(const char** at, const char* end);
+  // takeWholeRecord, then the records after it for as long as each follows
+  // the one before with the saved gap.
+  bool takeWholeRecords(const char** at, const char* end);
   bool takeField(std::string_view field, uint64_t line);
   bool fault(uint64_t line);
   // Links the record read so far; the fields it lacks keep the blank values.

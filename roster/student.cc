@@ -96,8 +96,6 @@ void Student::set(Field field, int32_t number) {
   assert(false && "a text field takes no number");
 }
 
-const char* Student::texts() const { return spilled() ? blockAddress(texts_) : texts_; }
-
 void Student::setTexts(std::string_view name, std::string_view sex) {
   const bool spills = name.size() + sex.size() > kInlineTexts;
   // The new texts may be views of the old ones: they are put together first.

@@ -6,6 +6,7 @@
 // than 20 bytes together) live in one block of their own.
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "roster/field_rules.h"
@@ -53,7 +54,12 @@ class Student {
   void set(Field field, int32_t number);
 
   bool spilled() const { return nameSize_ + sexSize_ > kInlineTexts; }
-  const char* texts() const;
+  const char* texts() const {
+    if (!spilled()) return texts_;
+    const char* block;
+    std::memcpy(&block, texts_, sizeof block);
+    return block;
+  }
   void setTexts(std::string_view name, std::string_view sex);
   void release();
 

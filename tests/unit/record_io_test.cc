@@ -4,7 +4,10 @@
 
 #include <climits>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "commands/row_format.h"
 #include "commands/table_lines.h"
 
 namespace qingwu {
@@ -98,6 +101,56 @@ TEST(TableLines, HeadersAndPrefix) {
     std::ostringstream out;
     writeRowPrefix(out, number);
     EXPECT_EQ(out.str(), prefix);
+  }
+}
+
+
+// The table's row written at once against the plain prefix and row, at each
+// of its edges: texts shorter than, as wide as and wider than their column
+// and than the sixteen blanks stored under each field; numbers at every
+// change of their count of digits and sign; and no byte written past
+// longestTableRow().
+TEST(TableRow, AtOnceIsThePlainPrefixAndRow) {
+  std::vector<int32_t> numbers = {0, INT32_MIN, INT32_MAX, INT32_MIN + 1};
+  for (int32_t power = 1; power <= 1000000000; power *= 10) {
+    for (int32_t value : {power - 1, power, power + 1}) {
+      numbers.push_back(value);
+      numbers.push_back(-value);
+    }
+    if (power == 1000000000) break;
+  }
+  std::vector<std::string> texts;
+  for (size_t size = 0; size <= 18; ++size) texts.push_back(std::string(size, 'a'));
+  texts.push_back("\xD5\xC5\xC8\xFD");  // a GBK name, 4 bytes
+  texts.push_back(std::string(4096, 'z'));
+  auto plainRow = [](int row, const Student& record) {
+    std::string out(kLongestRowPrefix + longestRow(record), '\0');
+    out.resize(static_cast<size_t>(formatRow(formatRowPrefix(out.data(), row), record) - out.data()));
+    return out;
+  };
+  auto fastRow = [](int row, const Student& record) {
+    const size_t longest = longestTableRow(record);
+    std::string out(longest + 64, '#');
+    const char* end = formatTableRow(out.data(), row, record);
+    EXPECT_EQ(out.substr(longest), std::string(64, '#')) << "written past longestTableRow()";
+    return out.substr(0, static_cast<size_t>(end - out.data()));
+  };
+  for (int32_t value : numbers) {
+    for (int row : {1, 99, 100, 999, 1000, 1000000, INT32_MAX}) {
+      const Student record("a", value, "b", value, value);
+      EXPECT_EQ(fastRow(row, record), plainRow(row, record)) << value << " in row " << row;
+    }
+    if (value >= 0) {
+      const Student record("a", 1, "b", 2, 3);
+      EXPECT_EQ(fastRow(value, record), plainRow(value, record)) << "row " << value;
+    }
+  }
+  for (const std::string& name : texts) {
+    for (const std::string& sex : texts) {
+      const Student record(name, -12, sex, 302, 20050917);
+      EXPECT_EQ(fastRow(7, record), plainRow(7, record))
+          << "name of " << name.size() << " bytes, sex of " << sex.size();
+    }
   }
 }
 

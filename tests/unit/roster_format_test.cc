@@ -247,12 +247,74 @@ INSTANTIATE_TEST_SUITE_P(
         BoundaryCase{"extremes of the range", "甲\t-2147483648\t男\t2147483647\t0\n\n" + kAfter, 0},
         BoundaryCase{"bad dorm, then more", "甲\t1\t男\tx1\t1\n\n" + kAfter, 1},
         BoundaryCase{"bad birth on a later line", "甲 1 男 1\n+\n" + kAfter, 2},
-        BoundaryCase{"only a sign", "甲\t-\t男\t1\t1\n\n" + kAfter, 1}),
+        BoundaryCase{"only a sign", "甲\t-\t男\t1\t1\n\n" + kAfter, 1},
+        // The number read eight digits at a time: up to fifteen digits at
+        // once, sixteen and more the plain way.
+        BoundaryCase{"eight digits", "甲\t12345678\t男\t1\t1\n\n" + kAfter, 0},
+        BoundaryCase{"nine digits", "甲\t123456789\t男\t1\t1\n\n" + kAfter, 0},
+        BoundaryCase{"fifteen digits, leading zeros", "甲\t000001234567890\t男\t1\t1\n\n" + kAfter, 0},
+        BoundaryCase{"sixteen digits, leading zeros", "甲\t0000001234567890\t男\t1\t1\n\n" + kAfter, 0},
+        BoundaryCase{"sixteen digits past the range", "甲\t1234567812345678\t男\t1\t1\n\n" + kAfter, 1},
+        BoundaryCase{"eleven digits past the range", "甲\t1\t男\t1\t1\n\n乙\t10000000000\t女\t2\t2\n\n" + kAfter, 3},
+        BoundaryCase{"eight digits, then a letter", "甲\t1\t男\t12345678x\t1\n\n" + kAfter, 1},
+        BoundaryCase{"fifteen digits, then a letter", "甲\t1\t男\t1\t000000000000001x\n\n" + kAfter, 1},
+        BoundaryCase{"a single zero", "甲\t0\t男\t-0\t+0\n\n" + kAfter, 0},
+        BoundaryCase{"a leading zero of two digits", "甲\t01\t男\t-01\t+10\n\n" + kAfter, 0},
+        BoundaryCase{"ten digits, minus, at the range's ends",
+                  "甲\t-2147483648\t男\t2147483647\t-2147483647\n\n乙\t2147483648\t女\t2\t2\n\n", 3},
+        // The gaps read at once: one tab between fields, two line ends
+        // between records; anything else goes through the notes.
+        BoundaryCase{"a tab and a blank between fields", "甲\t \t1\t男\t1\t1\n\n" + kAfter, 0},
+        BoundaryCase{"two tabs between fields", "甲\t\t1\t男\t1\t1\n\n" + kAfter, 0},
+        BoundaryCase{"two tabs before the sex, numbers after", "甲\t1\t\t2\t3\t4\n\n" + kAfter, 0},
+        BoundaryCase{"three line ends, then a record of numbers",
+                  "甲\t1\t男\t1\t1\n\n\n7\t8\t9\t10\t11\n\n" + kAfter, 0},
+        BoundaryCase{"three line ends after a record", "甲\t1\t男\t1\t1\n\n\n" + kAfter, 0},
+        BoundaryCase{"two line ends and a blank after a record", "甲\t1\t男\t1\t1\n\n " + kAfter, 0},
+        BoundaryCase{"CR LF after a record", "甲\t1\t男\t1\t1\r\n\r\n" + kAfter + "丁\t1\t男\tx\t1\n\n", 7},
+        BoundaryCase{"one line end after a record", "甲\t1\t男\t1\t1\n" + kAfter + "丁\t1\tx\t1\t1\n\n" + "戊\t1\t男\t1\tz\n\n", 8}),
     [](const testing::TestParamInfo<BoundaryCase>& info) {
       std::string name;
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
+
+
+// Wherever a piece ends, in or near a number of any length and sign, and
+// however far the last record ends from the end of the text: the number
+// read at once and the plain reading agree.
+TEST(RosterFormat, NumbersCutAnywhereReadAsThePlainReaderReadsThem) {
+  auto readInTwo = [](const std::string& text, size_t cut, RosterParser::Reading how) {
+    StudentList list;
+    RosterParser parser(list, how);
+    const bool read = parser.feed(std::string_view(text).substr(0, cut)) &&
+                      parser.feed(std::string_view(text).substr(cut)) && parser.finish();
+    return Reading{parser.status(), read ? formatList(list) : "", read && parser.canonical()};
+  };
+  for (size_t digits = 1; digits <= 18; ++digits) {
+    for (bool zerosFirst : {false, true}) {
+      // 1000...: out of range past ten digits; 000...1: always in range.
+      const std::string n = zerosFirst ? std::string(digits - 1, '0') + "1"
+                                       : "1" + std::string(digits - 1, '0');
+      for (size_t trailing : {0, 1, 2, 17}) {
+        const std::string text = "甲\t-" + n + "\t男\t+" + n + "\t" + n + "\n\n乙\t" + n +
+                                 "\t女\t-" + n + "\t+" + n + "\n\n" + std::string(trailing, ' ');
+        for (size_t cut = 0; cut <= text.size(); ++cut) {
+          const Reading whole = readInTwo(text, cut, RosterParser::Reading::kWholeRecords);
+          const Reading plain = readInTwo(text, cut, RosterParser::Reading::kFieldByField);
+          const std::string what = "\"" + text + "\" cut at " + std::to_string(cut);
+          EXPECT_EQ(whole.status.kind,
+                    digits <= 10 || zerosFirst ? RosterStatus::kOk : RosterStatus::kFormatFault)
+              << what;
+          EXPECT_EQ(whole.status.kind, plain.status.kind) << what;
+          EXPECT_EQ(whole.status.line, plain.status.line) << what;
+          EXPECT_EQ(whole.saved, plain.saved) << what;
+          EXPECT_EQ(whole.canonical, plain.canonical) << what;
+        }
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace qingwu
