@@ -5,15 +5,6 @@
 namespace qingwu {
 namespace {
 
-bool holdsVisibleText(const CellTable& table, size_t row, const CellCharset& charset) {
-  for (size_t column = 0; column < table.cellCount(row); ++column) {
-    if (!table.columnHidden(column) && holdsText(table.cell(row, column).text, charset)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Whether the field's cell of `row` holds text.
 bool holds(const CellTable& table, size_t row, const std::optional<size_t>& column,
            const CellCharset& charset) {
@@ -61,7 +52,7 @@ void ListRows::take(const CellTable& rows) {
       place(rows, row);
       continue;
     }
-    if (!holdsVisibleText(rows, row, charset_)) continue;
+    if (!rowHoldsText(rows, row, charset_)) continue;
     pending_.addRowOf(rows, row);
     if (++rowsWithText_ == kRowsBeforeTheHeader) decideColumns();
   }
@@ -104,7 +95,7 @@ void ListRows::place(const CellTable& table, size_t row) {
       }
     }
   }
-  if (!holdsVisibleText(table, row, charset_)) return;
+  if (!rowHoldsText(table, row, charset_)) return;
   if (table.rowHidden(row)) {
     notices_->hiddenRows.push_back(table.rowNumber(row));
     return;

@@ -31,6 +31,8 @@ size_t namedColumns(const CellTable& table, size_t row, CellCharset& charset, He
                                            [](Naming naming) { return naming != Naming::kNone; }));
 }
 
+}  // namespace
+
 bool rowHoldsText(const CellTable& table, size_t row, const CellCharset& charset) {
   for (size_t column = 0; column < table.cellCount(row); ++column) {
     if (!table.columnHidden(column) && holdsText(table.cell(row, column).text, charset)) {
@@ -39,8 +41,6 @@ bool rowHoldsText(const CellTable& table, size_t row, const CellCharset& charset
   }
   return false;
 }
-
-}  // namespace
 
 std::optional<Header> findHeader(const CellTable& table, CellCharset& charset) {
   size_t looked = 0;

@@ -39,6 +39,9 @@ inline bool holdsText(std::string_view cell, const CellCharset& charset) {
   return !charset.withoutBlanks(cell).empty();
 }
 
+// Whether a row holds text in a column that is not hidden.
+bool rowHoldsText(const CellTable& table, size_t row, const CellCharset& charset);
+
 // The header of `table`, whose texts `charset` turns into GBK.
 std::optional<Header> findHeader(const CellTable& table, CellCharset& charset);
 
