@@ -10,6 +10,7 @@
 #include "spreadsheet/number_format.h"
 #include "spreadsheet/number_text.h"
 #include "spreadsheet/serial_date.h"
+#include "spreadsheet/utf8_append.h"
 
 namespace qingwu {
 namespace {
@@ -78,24 +79,6 @@ std::string errorText(uint8_t code) {
     case 0x1D: return "#NAME?";
     case 0x24: return "#NUM!";
     default: return "#N/A";
-  }
-}
-
-void appendUtf8(uint32_t c, std::string* out) {
-  if (c < 0x80) {
-    *out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out += static_cast<char>(0xC0 | (c >> 6));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out += static_cast<char>(0xE0 | (c >> 12));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (c >> 18));
-    *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
 

@@ -11,30 +11,13 @@
 #include "spreadsheet/number_text.h"
 #include "spreadsheet/package_relationships.h"
 #include "spreadsheet/serial_date.h"
+#include "spreadsheet/utf8_append.h"
 #include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/xml_events.h"
 #include "spreadsheet/package_parts.h"
 
 namespace qingwu {
 namespace {
-
-void appendUtf8(uint32_t c, std::string* out) {
-  if (c < 0x80) {
-    *out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out += static_cast<char>(0xC0 | (c >> 6));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out += static_cast<char>(0xE0 | (c >> 12));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (c >> 18));
-    *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // The UTF-16 unit of an _xHHHH_ at `at`, if one stands there.
 std::optional<uint32_t> escapedUnit(std::string_view text, size_t at) {
