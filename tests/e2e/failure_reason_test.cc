@@ -116,20 +116,25 @@ TEST(FailingSync, TheSaveSaysSoAndTheOldRosterStays) {
   }
 }
 
-// A roster rewritten in place (its directory takes no new file) on a full
-// file system that reserves no space ahead (a shim preloaded into the
-// program): the reason is the full disk, not the missing reservation.
+// A hand-made roster in root's directory, which takes no new file from
+// nobody: menu 6 run by nobody rewrites it in place, with the shim `shim`
+// preloaded into the program.
+RunResult rewriteInPlaceWith(const WorkDir& dir, const char* shim) {
+  dir.writeRoster(kHandMade);
+  ::chmod(dir.rosterPath().c_str(), 0666);
+  ::chmod(dir.path().c_str(), 0755);
+  RunOptions options;
+  options.user = kNobody;
+  options.environment = {{"LD_PRELOAD", shim}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  return runProgram(dir, kLogin + "6\n" + kLogout, options);
+}
+
+// On a full file system that reserves no space ahead (a shim): the reason
+// is the full disk, not the missing reservation.
 TEST(FullDisk, TheInPlaceRewriteSaysThereIsNoRoom) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
   WorkDir dir;
-  dir.writeRoster(kHandMade);  // menu 6 rewrites it
-  ::chmod(dir.rosterPath().c_str(), 0666);
-  ::chmod(dir.path().c_str(), 0755);  // root's: nobody makes no file in it
-  RunOptions options;
-  options.user = kNobody;
-  options.environment = {{"LD_PRELOAD", QINGWU_FULL_WITHOUT_FALLOCATE},
-                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-  const RunResult result = runProgram(dir, kLogin + "6\n" + kLogout, options);
+  const RunResult result = rewriteInPlaceWith(dir, QINGWU_FULL_WITHOUT_FALLOCATE);
   EXPECT_EQ(result.out, teacherLogin() + "文件写入失败\n" +
                             "注意：这个目录不能新建锁文件 .Student.txt.lock，只好锁住名册本身"
                             "（只能读名册的人也能让教师等待）；请管理员照 qingwu(1) 建立它\n");
@@ -138,22 +143,16 @@ TEST(FullDisk, TheInPlaceRewriteSaysThereIsNoRoom) {
   EXPECT_EQ(dir.roster(), kHandMade);
 }
 
-// Where the reservation makes the file longer (a shim preloaded into the
-// program), it is made with the readers kept out: none meets the zeros
-// that stand where the new roster is not written yet.
+// Where the reservation makes the file longer (a shim), it is made with the
+// readers kept out: none meets the zeros that stand where the new roster is
+// not written yet.
 TEST(GrowingReservation, IsMadeWithTheReadersKeptOut) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
   WorkDir dir;
-  dir.writeRoster(kHandMade);  // menu 6 rewrites it, a little longer
-  ::chmod(dir.rosterPath().c_str(), 0666);
-  ::chmod(dir.path().c_str(), 0755);  // root's: nobody makes no file in it
-  RunOptions options;
-  options.user = kNobody;
-  options.environment = {{"LD_PRELOAD", QINGWU_RESERVATION_WATCH},
-                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-  const RunResult result = runProgram(dir, kLogin + "6\n" + kLogout, options);
+  const RunResult result = rewriteInPlaceWith(dir, QINGWU_RESERVATION_WATCH);
   EXPECT_NE(result.out.find("文件写入成功\n"), std::string::npos) << result.out;
   EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
   EXPECT_EQ(dir.roster(), kR1);
 }
 

@@ -96,6 +96,24 @@ class RosterFileTest : public testing::Test {
   RosterStatus resave(RosterFile& roster) {
     return command(roster, [](StudentList&) {});
   }
+  // A second holder in a child process, while `*firstLock` holds the lock:
+  // it writes 'w' to `events` before it waits, then the letter that
+  // `afterLock` makes of what its lock() returned.
+  pid_t startSecondHolder(std::unique_ptr<RosterLock>* firstLock, int events,
+                          const std::function<char(RosterFile&, RosterLock&, RosterStatus)>& afterLock) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      firstLock->reset();  // the copy of the first holder's descriptor would keep its lock
+      RosterFile second(path_);
+      RosterLock held;
+      const RosterStatus status = second.lock(&held, [&] { (void)!::write(events, "w", 1); });
+      const char done = afterLock(second, held, status);
+      (void)!::write(events, &done, 1);
+      ::_exit(0);
+    }
+    return child;
+  }
+
   // The start of a command: the lock, then the roster loaded under it.
   void startCommand(RosterFile& roster, RosterLock* lock, StudentList* list) {
     ASSERT_TRUE(roster.lock(lock, {}).ok());
@@ -656,26 +674,20 @@ TEST_F(RosterFileTest, LockThatFailsAfterTheWaitLeavesNoHolderLine) {
 
   int events[2];
   ASSERT_EQ(::pipe(events), 0);
-  pid_t child = ::fork();
-  if (child == 0) {
-    lock.reset();  // the copy of the first holder's descriptor would keep its lock
-    RosterFile second(path_);
-    RosterLock held;
-    const RosterStatus status =
-        second.lock(&held, [&] { (void)!::write(events[1], "w", 1); });
-    ::_exit(status.kind == RosterStatus::kOpenFailed ? 0 : 1);
-  }
+  const pid_t child = startSecondHolder(&lock, events[1], [](RosterFile&, RosterLock&, RosterStatus status) {
+    return status.kind == RosterStatus::kOpenFailed ? 'f' : 'x';
+  });
   ::close(events[1]);
   char event = 0;
   ASSERT_EQ(::read(events[0], &event, 1), 1);
-  ::close(events[0]);
+  EXPECT_EQ(event, 'w');
   fs::remove(path_);
   fs::create_directory(path_);
   lock.reset();
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(::read(events[0], &event, 1), 1);
+  EXPECT_EQ(event, 'f');
+  ::close(events[0]);
+  ::waitpid(child, nullptr, 0);
   EXPECT_EQ(readFile(dir_ + "/.Student.txt.lock"), "");
 }
 
@@ -689,20 +701,12 @@ TEST_F(RosterFileTest, SecondHolderWaitsAndThenHoldsTheSavedFile) {
 
   int events[2];
   ASSERT_EQ(::pipe(events), 0);
-  pid_t child = ::fork();
-  if (child == 0) {
-    lock.reset();  // the copy of the first holder's descriptor would keep its lock
-    RosterFile second(path_);
-    RosterLock held;
-    RosterStatus status = second.lock(&held, [&] { (void)!::write(events[1], "w", 1); });
-    StudentList list;
-    if (status.ok()) status = second.load(held, list);
-    const char done = status.ok() && list.first() != nullptr && list.first()->name() == "王五"
-                          ? 'l'
-                          : 'x';
-    (void)!::write(events[1], &done, 1);
-    ::_exit(0);
-  }
+  const pid_t child =
+      startSecondHolder(&lock, events[1], [](RosterFile& second, RosterLock& held, RosterStatus status) {
+        StudentList list;
+        if (status.ok()) status = second.load(held, list);
+        return status.ok() && list.first() != nullptr && list.first()->name() == "王五" ? 'l' : 'x';
+      });
   ::close(events[1]);
   char event = 0;
   ASSERT_EQ(::read(events[0], &event, 1), 1);
