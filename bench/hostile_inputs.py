@@ -4,7 +4,8 @@
     bench/hostile_inputs.py path/to/qingwu
 
 Each file is made here (one, a crash of liborcus's parser that the reader
-fuzzer found, is kept in bench/hostile/) and imported into a roster of one
+fuzzer found, is kept in bench/hostile/; another, made here, crashes the
+reader) and imported into a roster of one
 record. Each import must end within a few seconds, with a peak resident
 memory under 512 MB as the kernel counts it for the program and the reader
 it waits for (wait4), die of no signal, say what it must and leave the
@@ -96,6 +97,21 @@ def ods(table):
     return out.getvalue()
 
 
+def reader_crash():
+    """An .ods that crashes liborcus 0.17 inside the contained reader.
+
+    A comment opened three characters before the end of content.xml: the
+    parser's comment() asserts that more remain (SIGABRT), whatever lies in
+    memory after the part.
+    """
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet")
+        z.writestr("content.xml", '<?xml version="1.0"?><office:document-content '
+                   'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"><!--;>')
+    return out.getvalue()
+
+
 def claiming_huge_sizes(workbook):
     """The zip with every part's inflated size, in both its headers, 4 GiB."""
     data = bytearray(workbook)
@@ -161,6 +177,9 @@ def make_cases(qingwu, here):
     # they no longer do, it is refused as unreadable. Either way, no crash
     # of the program.
     yield "a fuzzer-found file (liborcus abort)", fuzzer_found, (READER_FAILED, NOT_A_SPREADSHEET)
+    # It crashes the reader (tests/e2e/contained_reader_test.cc sees the
+    # signal): only the child dies.
+    yield "a file crashing the reader (liborcus abort)", reader_crash(), (READER_FAILED,)
     yield "random bytes (/dev/urandom)", "/dev/urandom", (NOT_A_SPREADSHEET,)
     yield "yes | qingwu --import -", ["yes"], ("第1行：学号为空",)
     yield "a 16 MB CSV line of short cells", one_line, ("第1行：这一行超过 1000 个单元格",)
