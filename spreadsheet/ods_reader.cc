@@ -72,6 +72,10 @@ class ContentXml : public XmlEvents {
       ++annotation_;
       return;
     }
+    if (innerTable_ > 0 || (sheet_ != nullptr && element.ns == kTable && element.name == "table")) {
+      ++innerTable_;
+      return;
+    }
     if (paragraph_ > 0) {
       openInParagraph(element);
       return;
@@ -94,6 +98,10 @@ class ContentXml : public XmlEvents {
       --annotation_;
       return;
     }
+    if (innerTable_ > 0) {
+      --innerTable_;
+      return;
+    }
     if (paragraph_ > 0) {
       --paragraph_;
       return;
@@ -106,7 +114,7 @@ class ContentXml : public XmlEvents {
   }
 
   void text(std::string_view characters) override {
-    if (paragraph_ > 0 && annotation_ == 0) cellText_ += characters;
+    if (paragraph_ > 0 && annotation_ == 0 && innerTable_ == 0) cellText_ += characters;
   }
 
  private:
@@ -259,6 +267,7 @@ class ContentXml : public XmlEvents {
   int paragraphs_ = 0;
   int paragraph_ = 0;   // depth inside a paragraph of a cell
   int annotation_ = 0;  // depth inside a comment, which is no part of the cell
+  int innerTable_ = 0;  // depth inside a table within a sheet's cell, passed over
 };
 
 }  // namespace

@@ -240,6 +240,29 @@ TEST(OdsReader, ParagraphsSpansRepeatsAndHiddenParts) {
   EXPECT_EQ(cellsOf(sheets[1]), u8"A1=text:李　四\nB1=text:张\n三\nx\ty   z \nC1=text:王五\nD1=number:7\nE1=number:7\n" + rows);
 }
 
+// A table inside a cell (which a text document may hold) is no sheet of its
+// own and no part of the cell: the sheet around it is read whole.
+TEST(OdsReader, ATableInsideACellIsPassedOver) {
+  const std::string string = u8"<table:table-cell office:value-type=\"string\">";
+  const std::string inner = u8"<table:table table:name=\"inner\"><table:table-row>" + string +
+                            u8"<text:p>inner</text:p></table:table-cell></table:table-row></table:table>";
+  PartsInMemory parts;
+  parts.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet");
+  parts.add("content.xml", std::string(kOdsHead) +
+      u8"<office:body><office:spreadsheet><table:table table:name=\"名单\">"
+      u8"<table:table-row>" + string + u8"<text:p>甲</text:p></table:table-cell>" + string +
+      u8"<table:table table:name=\"empty\"/><text:p>乙</text:p></table:table-cell></table:table-row>"
+      u8"<table:table-row>" + string + u8"<text:p>丙</text:p></table:table-cell>" + string + inner +
+      u8"<text:p>丁</text:p></table:table-cell></table:table-row>"
+      u8"<table:table-row>" + string + u8"<text:p>戊</text:p></table:table-cell></table:table-row>"
+      u8"</table:table></office:spreadsheet></office:body></office:document-content>");
+  WorkbookSheets sheets;
+  ASSERT_TRUE(readOds(parts, &sheets));
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(sheets[0].name, u8"名单");
+  EXPECT_EQ(cellsOf(sheets[0]), u8"A1=text:甲\nB1=text:乙\nA2=text:丙\nB2=text:丁\nA3=text:戊\n");
+}
+
 TEST(OdsReader, ToldByItsManifestWhereverTheMimetypeStands) {
   PartsInMemory manifest;
   manifest.add("META-INF/manifest.xml",
