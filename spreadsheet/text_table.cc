@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "roster/roster_format.h"
 #include "spreadsheet/csv_rows.h"
@@ -120,6 +122,33 @@ void readUpTo(TextPieces& pieces, size_t size, std::string* text) {
   }
 }
 
+// The text's first bytes, read already, given again a piece at a time as
+// they came (so that the reader meets the same edges in them as after
+// them), then the rest.
+class StartThenRest : public TextPieces {
+ public:
+  StartThenRest(std::string start, TextPieces& rest, size_t piece)
+      : start_(std::move(start)), rest_(rest), piece_(piece) {}
+
+  bool next(std::string* text) override {
+    if (given_ == start_.size()) return rest_.next(text);
+    const size_t size = std::min(piece_, start_.size() - given_);
+    text->append(start_, given_, size);
+    given_ += size;
+    if (given_ == start_.size()) {
+      start_ = std::string();
+      given_ = 0;
+    }
+    return true;
+  }
+
+ private:
+  std::string start_;
+  TextPieces& rest_;
+  size_t piece_;
+  size_t given_ = 0;
+};
+
 // The bytes of `source` from its start, `size` of them at most.
 bool readHead(TextSource& source, size_t size, size_t piece, std::string* head) {
   head->clear();
@@ -158,8 +187,9 @@ TextRows::TextRows(TextSource& source, SpreadsheetText::Encoding encoding, size_
   CellCharset charset(text_->encoding());
   const char delimiter =
       headerDelimiter(std::string_view(start).substr(0, kTextHeadBytes), charset);
-  reader_.emplace(*text_, std::move(start), delimiter, CsvReading::kPlainLinesSplitAtOnce,
-                  std::min(piece, kCsvLookAhead));
+  const size_t lookAhead = std::min(piece, kCsvLookAhead);
+  pieces_ = std::make_unique<StartThenRest>(std::move(start), *text_, lookAhead);
+  reader_.emplace(*pieces_, std::string(), delimiter, CsvReading::kPlainLinesSplitAtOnce, lookAhead);
 }
 
 bool TextRows::next(CellTable* table) {

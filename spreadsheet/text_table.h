@@ -7,6 +7,7 @@
 // header and the delimiter are looked for, and the rows at hand.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,7 @@ class TextRows {
   bool utf16_ = false;
   bool failed_ = false;
   std::optional<StreamedText> text_;
+  std::unique_ptr<TextPieces> pieces_;  // the text as the reader takes it
   std::optional<CsvReader> reader_;
 };
 
