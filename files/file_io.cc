@@ -33,19 +33,21 @@ ssize_t readAt(int fd, char* buffer, size_t size, off_t offset) {
   return static_cast<ssize_t>(done);
 }
 
-bool copyPrefix(int from, int to, off_t length) {
-  off_t offset = 0;
-  while (offset < length) {
+bool copyPrefix(int from, int to, off_t length) { return copyRange(from, 0, to, length); }
+
+bool copyRange(int from, off_t offset, int to, off_t length) {
+  const off_t end = offset + length;
+  while (offset < end) {
     const ssize_t copied =
-        ::copy_file_range(from, &offset, to, nullptr, static_cast<size_t>(length - offset), 0);
+        ::copy_file_range(from, &offset, to, nullptr, static_cast<size_t>(end - offset), 0);
     if (copied > 0) continue;
     if (copied < 0 && errno == EINTR) continue;
     if (copied == 0) return false;  // the file is shorter than it was
     break;                          // not in the kernel here: read and write
   }
   std::string block(1 << 18, '\0');
-  while (offset < length) {
-    const size_t wanted = static_cast<size_t>(std::min<off_t>(length - offset, block.size()));
+  while (offset < end) {
+    const size_t wanted = static_cast<size_t>(std::min<off_t>(end - offset, block.size()));
     const ssize_t got = readAt(from, block.data(), wanted, offset);
     if (got <= 0 || !writeAll(to, std::string_view(block.data(), static_cast<size_t>(got)))) {
       return false;

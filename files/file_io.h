@@ -19,5 +19,7 @@ ssize_t readAt(int fd, char* buffer, size_t size, off_t offset);
 // Copies the first `length` bytes of `from` to the offset of `to`, in the
 // kernel where it can.
 bool copyPrefix(int from, int to, off_t length);
+// The same with the `length` bytes of `from` that start at `offset`.
+bool copyRange(int from, off_t offset, int to, off_t length);
 
 }  // namespace qingwu

@@ -113,6 +113,10 @@ bool ReplacementFile::copyFrom(int from, off_t length) {
   return copyPrefix(from, file_.get(), length);
 }
 
+bool ReplacementFile::copyFrom(int from, off_t offset, off_t length) {
+  return copyRange(from, offset, file_.get(), length);
+}
+
 bool ReplacementFile::sync() { return ::fsync(file_.get()) == 0; }
 
 bool ReplacementFile::replace() {

@@ -47,8 +47,10 @@ class ReplacementFile {
 
   int fd() const { return file_.get(); }
   bool write(std::string_view bytes);
-  // Copies the first `length` bytes of the file open as `from`.
+  // Copies the first `length` bytes of the file open as `from`, or the
+  // `length` bytes that start at `offset`.
   bool copyFrom(int from, off_t length);
+  bool copyFrom(int from, off_t offset, off_t length);
 
   // Flushes the content to the disk.
   bool sync();

@@ -69,4 +69,16 @@ bool digestOfFile(int fd, uint64_t* digest) {
   return true;
 }
 
+bool addFileBytes(int fd, uint64_t offset, uint64_t length, ContentDigest* digest) {
+  std::string block(static_cast<size_t>(std::min<uint64_t>(length, 1 << 16)), '\0');
+  for (const uint64_t end = offset + length; offset < end;) {
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(end - offset, block.size()));
+    const ssize_t got = readAt(fd, block.data(), wanted, static_cast<off_t>(offset));
+    if (got != static_cast<ssize_t>(wanted)) return false;
+    digest->add(std::string_view(block.data(), wanted));
+    offset += wanted;
+  }
+  return true;
+}
+
 }  // namespace qingwu

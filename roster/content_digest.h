@@ -32,4 +32,8 @@ class ContentDigest {
 // when it cannot be read.
 bool digestOfFile(int fd, uint64_t* digest);
 
+// Adds to `digest` the `length` bytes of the file open as `fd` that start at
+// `offset`; false when they cannot all be read.
+bool addFileBytes(int fd, uint64_t offset, uint64_t length, ContentDigest* digest);
+
 }  // namespace qingwu

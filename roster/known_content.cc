@@ -39,4 +39,10 @@ std::optional<uint64_t> KnownContent::digestToConfirm(const StudentList& list,
   return digest_;
 }
 
+std::optional<KnownContent::Held> KnownContent::heldOf(const StudentList& list,
+                                                      const FileStamp& now) const {
+  if (!known_ || serial_ != list.serial() || !(stamp_ == now)) return std::nullopt;
+  return Held{generation_, trusted_ ? std::nullopt : digest_};
+}
+
 }  // namespace qingwu

@@ -39,6 +39,16 @@ class KnownContent {
   // have for it to hold the saved form of `list` still; else nothing.
   std::optional<uint64_t> digestToConfirm(const StudentList& list, const FileStamp& now) const;
 
+  // What the file, as `now` finds it, holds of `list` whatever changed in
+  // the list since the note: the saved form of the list as it was at
+  // `generation`, where `digest` (when given) is confirmed by the file's
+  // bytes first, the note being racily clean.
+  struct Held {
+    uint64_t generation = 0;
+    std::optional<uint64_t> digestToConfirm;
+  };
+  std::optional<Held> heldOf(const StudentList& list, const FileStamp& now) const;
+
  private:
   bool matches(const StudentList& list, const FileStamp& now) const;
 

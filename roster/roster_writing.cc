@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "files/file_io.h"
 #include "files/replacement_file.h"
@@ -23,27 +24,111 @@
 namespace qingwu {
 namespace {
 
+// Where the saved form of a list can differ from a file known to hold the
+// saved form of the same list at an earlier generation: when only records
+// were set since, the bytes before the first of them and after the last are
+// the file's still. The records in between are formed anew.
+struct KeptEnds {
+  const Student* from = nullptr;  // the first record set
+  const Student* end = nullptr;   // the record after the last one set
+  uint64_t head = 0;              // the file's bytes before `from`
+  uint64_t tail = 0;              // the file's bytes after the last one set
+  uint64_t fileSize = 0;
+};
+
+// The kept ends of `list` against a file of `fileSize` bytes that holds its
+// saved form as it was at generation `held`; nothing where the list changed
+// in another way since (records linked or deleted, many set).
+std::optional<KeptEnds> keptEnds(const StudentList& list, uint64_t held, uint64_t fileSize) {
+  const Student* set[StudentList::kSetsKept];
+  const size_t count = list.setsSince(held, set);
+  if (count == StudentList::kUnknown || count == 0) return std::nullopt;
+  KeptEnds kept;
+  kept.fileSize = fileSize;
+  const Student* last = nullptr;
+  uint64_t after = 0;  // the bytes after the last record set so far
+  for (const Student* r = list.first(); r != nullptr; r = r->next()) {
+    if (std::find(set, set + count, r) != set + count) {
+      if (kept.from == nullptr) kept.from = r;
+      last = r;
+      after = 0;
+    } else if (kept.from == nullptr) {
+      kept.head += SavedForm::sizeOf(*r);
+    } else {
+      after += SavedForm::sizeOf(*r);
+    }
+  }
+  if (kept.from == nullptr || kept.head + after > fileSize) return std::nullopt;
+  kept.end = last->next();
+  kept.tail = after;
+  return kept;
+}
+
 // The saved form of a list held against the file open as `fd`, block by
-// block, up to the first block that differs: where writing starts.
+// block, up to the first block that differs: where writing starts. The
+// whole form is the plain way, and the reference; with kept ends only the
+// records between them are formed, and the ends are the file's bytes.
 class FormAgainstFile {
  public:
-  FormAgainstFile(const StudentList& list, int fd) : form_(list) {
-    // The file is read in small pieces: the list is whole in memory now.
-    std::string old(kPiece, '\0');
-    for (block_ = form_.next(); !block_.empty(); block_ = form_.next()) {
-      digest_.add(block_);
-      if (!fileHolds(fd, block_, old)) break;
-      same_ += block_.size();
-    }
+  FormAgainstFile(const StudentList& list, int fd) : form_(list), fd_(fd) { compare(); }
+  FormAgainstFile(const KeptEnds& kept, int fd)
+      : form_(kept.from, kept.end),
+        fd_(fd),
+        same_(kept.head),
+        tailAt_(kept.fileSize - kept.tail),
+        tail_(kept.tail),
+        kept_(true) {
+    // The digest is of all the bytes written: the head's are read back.
+    digestKnown_ = addFileBytes(fd, 0, kept.head, &digest_);
+    compare();
   }
 
   static constexpr size_t kPiece = 1 << 16;
 
-  // Whether the file open as `fd` holds `block` at the end of the same bytes.
-  bool fileHolds(int fd, std::string_view block, std::string& old) const {
+  // Whether a file of `fileSize` bytes holds the saved form already.
+  bool heldBy(off_t fileSize) const {
+    return block_.empty() && static_cast<uint64_t>(fileSize) == same_ + tail_;
+  }
+  // The bytes at the file's start that are the saved form's already.
+  uint64_t same() const { return same_; }
+  // The first block that differs (in the digest already); then next() gives
+  // the blocks after it, adding them to the digest. The file's last tail()
+  // bytes, from tailAt(), follow them.
+  std::string_view differing() const { return block_; }
+  std::string_view next() {
+    const std::string_view block = form_.next();
+    digest_.add(block);
+    return block;
+  }
+  uint64_t tailAt() const { return tailAt_; }
+  uint64_t tail() const { return tail_; }
+  // Whether only the records between kept ends are formed.
+  bool keptEnds() const { return kept_; }
+  SavedForm& rest() { return form_; }
+  // Once next() is done: the digest of the whole saved form, where the file
+  // could be read for it.
+  std::optional<uint64_t> digest() {
+    if (!digestKnown_ || !addFileBytes(fd_, tailAt_, tail_, &digest_)) return std::nullopt;
+    digestKnown_ = false;  // the tail is in: asked once
+    return digest_.value();
+  }
+
+ private:
+  void compare() {
+    // The file is read in small pieces: the list is whole in memory now.
+    std::string old(kPiece, '\0');
+    for (block_ = form_.next(); !block_.empty(); block_ = form_.next()) {
+      digest_.add(block_);
+      if (!fileHolds(block_, old)) break;
+      same_ += block_.size();
+    }
+  }
+
+  // Whether the file holds `block` at the end of the same bytes.
+  bool fileHolds(std::string_view block, std::string& old) const {
     for (size_t at = 0; at < block.size(); at += kPiece) {
       const size_t size = std::min(kPiece, block.size() - at);
-      const ssize_t got = readAt(fd, old.data(), size, static_cast<off_t>(same_ + at));
+      const ssize_t got = readAt(fd_, old.data(), size, static_cast<off_t>(same_ + at));
       if (got != static_cast<ssize_t>(size) ||
           std::memcmp(old.data(), block.data() + at, size) != 0) {
         return false;
@@ -52,28 +137,14 @@ class FormAgainstFile {
     return true;
   }
 
-  // Whether a file of `fileSize` bytes holds the saved form already.
-  bool heldBy(off_t fileSize) const {
-    return block_.empty() && static_cast<uint64_t>(fileSize) == same_;
-  }
-  // The bytes of the file that are the saved form's already.
-  uint64_t same() const { return same_; }
-  // The first block that differs (in the digest already); then next() gives
-  // the blocks after it, adding them to the digest.
-  std::string_view differing() const { return block_; }
-  std::string_view next() {
-    const std::string_view block = form_.next();
-    digest_.add(block);
-    return block;
-  }
-  SavedForm& rest() { return form_; }
-  // The digest of the form's bytes so far: of all of it, once next() is done.
-  uint64_t digest() const { return digest_.value(); }
-
- private:
   SavedForm form_;
+  int fd_;
   ContentDigest digest_;
+  bool digestKnown_ = true;
   uint64_t same_ = 0;
+  uint64_t tailAt_ = 0;
+  uint64_t tail_ = 0;
+  bool kept_ = false;
   std::string_view block_;
 };
 
@@ -99,7 +170,18 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
   const std::optional<uint64_t> wanted = known_.digestToConfirm(list, FileStamp::of(old));
   uint64_t digest = 0;
   if (wanted && digestOfFile(lock.fd(), &digest) && digest == *wanted) return {};
-  FormAgainstFile form(list, lock.fd());
+  // Where the file held the list's saved form before records were set, only
+  // the records around them are formed; anything else forms the whole list.
+  std::optional<FormAgainstFile> against;
+  if (const std::optional<KnownContent::Held> held = known_.heldOf(list, FileStamp::of(old))) {
+    const std::optional<KeptEnds> kept = keptEnds(list, held->generation, old.st_size);
+    if (kept && (!held->digestToConfirm ||
+                 (digestOfFile(lock.fd(), &digest) && digest == *held->digestToConfirm))) {
+      against.emplace(*kept, lock.fd());
+    }
+  }
+  if (!against) against.emplace(list, lock.fd());
+  FormAgainstFile& form = *against;
   SaveFacts facts;
   facts.holdsSavedForm = form.heldBy(old.st_size);
   const FileLocation& location = lock.location();
@@ -139,6 +221,10 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
       bool written = replacement.copyFrom(lock.fd(), static_cast<off_t>(form.same())) &&
                      replacement.write(block);
       while (written && !(block = form.next()).empty()) written = replacement.write(block);
+      written = written && (form.tail() == 0 ||
+                            replacement.copyFrom(lock.fd(), static_cast<off_t>(form.tailAt()),
+                                                 static_cast<off_t>(form.tail())));
+      const std::optional<uint64_t> newDigest = written ? form.digest() : std::nullopt;
       if (!written || !replacement.sync()) {
         return RosterStatus::fromErrno(errno, RosterStatus::kWriteFailed);
       }
@@ -152,7 +238,7 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
           return RosterStatus::fromErrno(errno, RosterStatus::kWriteFailed);
         }
         lock.replaceRoster(replacement.release(), FileIdentity::of(fresh));
-        known_.note(list, FileStamp::of(fresh), clock, form.digest());
+        known_.note(list, FileStamp::of(fresh), clock, newDigest);
         return {};
       }
       if (!refusedByTheDirectory(errno)) {
@@ -171,6 +257,10 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
   if (fromTheStart) {
     SavedForm again(list);
     rewritten = rewriteInPlace(writable.get(), size, 0, again.next(), again);
+  } else if (form.keptEnds()) {
+    // The rewrite in place, which may have to move the tail, forms it all.
+    FormAgainstFile whole(list, lock.fd());
+    rewritten = rewriteInPlace(writable.get(), size, whole.same(), whole.differing(), whole.rest());
   } else {
     rewritten = rewriteInPlace(writable.get(), size, form.same(), form.differing(), form.rest());
   }

@@ -31,6 +31,8 @@ class Student {
   std::string_view name() const { return {texts(), nameSize_}; }
   int32_t number() const { return number_; }
   std::string_view sex() const { return {texts() + nameSize_, sexSize_}; }
+  // The bytes of name and sex together.
+  size_t textBytes() const { return size_t{nameSize_} + sexSize_; }
   int32_t dorm() const { return dorm_; }
   int32_t birth() const { return birth_; }
 

@@ -66,14 +66,31 @@ void StudentList::appendAll(StudentList& other) {
   ++other.generation_;
 }
 
-void StudentList::set(Student* record, Field field, std::string_view text) {
+void StudentList::noteSet(const Student* record) {
   ++generation_;
+  lastSets_[generation_ % kSetsKept] = {generation_, record};
+}
+
+void StudentList::set(Student* record, Field field, std::string_view text) {
+  noteSet(record);
   record->set(field, text);
 }
 
 void StudentList::set(Student* record, Field field, int32_t number) {
-  ++generation_;
+  noteSet(record);
   record->set(field, number);
+}
+
+size_t StudentList::setsSince(uint64_t since, const Student* (&records)[kSetsKept]) const {
+  if (since > generation_ || generation_ - since > kSetsKept) return kUnknown;
+  // A link or a delete leaves its generation's slot to an older set.
+  size_t count = 0;
+  for (uint64_t generation = since + 1; generation <= generation_; ++generation) {
+    const SetMark& mark = lastSets_[generation % kSetsKept];
+    if (mark.generation != generation) return kUnknown;
+    records[count++] = mark.record;
+  }
+  return count;
 }
 
 }  // namespace qingwu

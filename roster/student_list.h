@@ -61,13 +61,29 @@ class StudentList {
   // later where this one was.
   uint64_t serial() const { return serial_; }
 
+  // The records set since the list had generation `since`, where nothing but
+  // sets changed it since then, at most kSetsKept of them: a save then
+  // writes anew only around those records (roster_writing.cc). Puts them in
+  // `records` (a record set twice comes twice) and returns how many; returns
+  // kUnknown where a record was linked or deleted since, or more were set.
+  static constexpr size_t kSetsKept = 8;
+  static constexpr size_t kUnknown = ~size_t{0};
+  size_t setsSince(uint64_t since, const Student* (&records)[kSetsKept]) const;
+
  private:
   Student* link(Student* position, Student* node);
+  void noteSet(const Student* record);
 
   Student head_;  // the sentinel, with the blank values
   NodePool pool_;
   uint64_t generation_ = 0;
   uint64_t serial_;
+  // The last sets, each at the slot of its generation modulo kSetsKept.
+  struct SetMark {
+    uint64_t generation = 0;
+    const Student* record = nullptr;
+  };
+  SetMark lastSets_[kSetsKept];
 };
 
 }  // namespace qingwu

@@ -97,6 +97,45 @@ TEST(StudentList, EveryChangeGrowsTheGeneration) {
   EXPECT_FALSE(changed()) << "nothing changed";
 }
 
+// The records set since a generation, while only sets changed the list and
+// no more than it remembers; anything else is unknown.
+TEST(StudentList, RemembersTheRecordsSetSinceAGeneration) {
+  StudentList list;
+  Student* a = list.linkAfter(list.head(), Student());
+  Student* b = list.linkAfter(a, Student());
+  const uint64_t loaded = list.generation();
+  const Student* set[StudentList::kSetsKept];
+  EXPECT_EQ(list.setsSince(loaded, set), 0u);
+  list.set(b, Field::kDorm, 1);
+  list.set(a, Field::kName, "x");
+  list.set(b, Field::kBirth, 2);
+  ASSERT_EQ(list.setsSince(loaded, set), 3u);
+  EXPECT_EQ(set[0], b);
+  EXPECT_EQ(set[1], a);
+  EXPECT_EQ(set[2], b);
+  EXPECT_EQ(list.setsSince(list.generation() + 1, set), StudentList::kUnknown) << "a later one";
+
+  const uint64_t beforeLink = list.generation();
+  list.linkAfter(b, Student());
+  list.set(a, Field::kDorm, 3);
+  EXPECT_EQ(list.setsSince(beforeLink, set), StudentList::kUnknown) << "a link";
+  EXPECT_EQ(list.setsSince(list.generation() - 1, set), 1u) << "a set after the link";
+  const uint64_t beforeDelete = list.generation();
+  list.deleteAfter(b);
+  EXPECT_EQ(list.setsSince(beforeDelete, set), StudentList::kUnknown) << "a delete";
+  const uint64_t beforeAppend = list.generation();
+  StudentList more;
+  more.linkAfter(more.head(), Student());
+  list.appendAll(more);
+  EXPECT_EQ(list.setsSince(beforeAppend, set), StudentList::kUnknown) << "an append";
+
+  const uint64_t beforeMany = list.generation();
+  for (size_t i = 0; i < StudentList::kSetsKept; ++i) list.set(a, Field::kDorm, 5);
+  EXPECT_EQ(list.setsSince(beforeMany, set), StudentList::kSetsKept);
+  list.set(a, Field::kDorm, 6);
+  EXPECT_EQ(list.setsSince(beforeMany, set), StudentList::kUnknown) << "more than it keeps";
+}
+
 TEST(StudentList, NewListHoldsOnlyTheSentinel) {
   StudentList list;
   EXPECT_TRUE(list.empty());
