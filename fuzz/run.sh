@@ -21,7 +21,7 @@ cmake --build --preset fuzz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The workbook readers run below, within the reader's bounds.
-for target in roster_parser_fuzz:roster table_row_fuzz:table_row session_fuzz:session charset_fuzz:charset import_fuzz:import \
+for target in roster_parser_fuzz:roster roster_save_fuzz:roster_save table_row_fuzz:table_row session_fuzz:session charset_fuzz:charset import_fuzz:import \
     guided_session_fuzz:session; do
   name=${target%%:*}
   corpus="$work/${target##*:}"
