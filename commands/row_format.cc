@@ -57,46 +57,10 @@ constexpr char kBlanks[kBlankStore + 1] = "                ";
   std::memcpy(out, kBlanks, kBlankStore);
 }
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// How many decimal digits `magnitude` has.
-[[gnu::always_inline]] inline size_t digitCount(uint32_t magnitude) {
-  static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
-                                         100000, 1000000, 10000000, 100000000, 1000000000};
-  // An odd number has as many digits as the even one below it.
-  const uint32_t odd = magnitude | 1;
-  const uint32_t guess = static_cast<uint32_t>(32 - __builtin_clz(odd)) * 1233 >> 12;
-  return guess + (odd >= kPowers[guess]);
-}
-
-// `value` in decimal at `out`, as writeDecimal writes it; returns its size.
-[[gnu::always_inline]] inline size_t storeDecimal(char* out, int32_t value) {
-  const bool negative = value < 0;
-  *out = '-';
-  out += negative;
-  uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  const size_t digits = digitCount(magnitude);
-  char* p = out + digits;
-  while (magnitude >= 100) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + magnitude % 100 * 2, 2);
-    magnitude /= 100;
-  }
-  if (magnitude >= 10) {
-    std::memcpy(p - 2, kDigitPairs + magnitude * 2, 2);
-  } else {
-    p[-1] = static_cast<char>('0' + magnitude);
-  }
-  return digits + negative;
-}
-
 // A value written over blanks, padded to `width` bytes or whole when wider.
 [[gnu::always_inline]] inline char* storePaddedNumber(char* out, int32_t value, size_t width) {
   storeBlanks(out);
-  return out + std::max(storeDecimal(out, value), width);
+  return out + std::max(static_cast<size_t>(writeDecimal(out, value) - out), width);
 }
 
 [[gnu::always_inline]] inline char* storePaddedText(char* out, std::string_view text,

@@ -27,9 +27,8 @@ char* formatRow(char* out, const Student& record);
 
 // The roster table's numbered row at once: the same bytes as
 // formatRow(formatRowPrefix(out, number), record), each field written over
-// sixteen blanks stored first, its digits two at a time. The plain pair
-// above is its reference. `out` has room for longestTableRow() bytes, which
-// is more than the row takes.
+// sixteen blanks stored first. The plain pair above is its reference. `out`
+// has room for longestTableRow() bytes, which is more than the row takes.
 size_t longestTableRow(const Student& record);
 char* formatTableRow(char* out, int number, const Student& record);
 

@@ -171,7 +171,7 @@ bool RosterParser::takeWholeRecord(const char** at, const char* end) {
   // Each step returns the end of what it read, or null for a record that
   // the piece cuts off or that has a fault: the field-by-field reader then
   // waits for the rest or says where the fault is.
-  auto gap = [&](const char* p) {
+  auto gap = [&](const char* p) __attribute__((always_inline)) {
     if (p == nullptr) return p;
     if (*p == '\t' && p + 1 != end && !kBlank(p[1])) return p + 1;
     const char* next = fieldAtOrAfter(p, end);
@@ -181,14 +181,14 @@ bool RosterParser::takeWholeRecord(const char** at, const char* end) {
     }
     return next;
   };
-  auto field = [end](const char* p, std::string_view* text) -> const char* {
+  auto field = [end](const char* p, std::string_view* text) __attribute__((always_inline)) -> const char* {
     if (p == nullptr) return p;
     const char* fieldEnd = blankAtOrAfter(p, end);
     if (fieldEnd == end || static_cast<size_t>(fieldEnd - p) > kLongestField) return nullptr;
     *text = std::string_view(p, static_cast<size_t>(fieldEnd - p));
     return fieldEnd;
   };
-  auto number = [&](const char* p, int32_t* value) -> const char* {
+  auto number = [&](const char* p, int32_t* value) __attribute__((always_inline)) -> const char* {
     if (p == nullptr) return p;
     bool numberSaved = false;
     const char* fieldEnd = takeNumberAtOnce(p, end, value, &numberSaved);
