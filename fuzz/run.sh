@@ -5,7 +5,7 @@
 # The workbook readers alone (workbook_fuzz on whole files, workbook_parts_fuzz
 # on their XML parts) run in this process under the sanitizers with the
 # bounds their contained child has (memory, time). What they find inside
-# liborcus or FreeXL is what the child is there for: such crashes are listed,
+# liborcus is what the child is there for: such crashes are listed,
 # kept in build/fuzz/workbook-crashes/ and do not fail the run; one whose
 # first frames are the program's own does.
 set -euo pipefail

@@ -1,7 +1,7 @@
 // The workbook reader alone, in this process, under the sanitizers and
 // with the bounds the contained reader has (fuzz/run.sh gives libFuzzer
 // the reader's memory and time): what it finds in the program's own code is
-// a fault to fix; what it finds inside liborcus or FreeXL is what the
+// a fault to fix; what it finds inside liborcus is what the
 // contained reader is there for, and a crash file it leaves is a case for
 // the hostile-workbook table (bench/hostile_inputs.py).
 

@@ -14,7 +14,6 @@ command -v cmake >/dev/null || missing+=(cmake)
 [ -f /usr/include/csv.h ] || missing+=(libcsv-dev)
 [ -f /usr/include/xlsxwriter.h ] || missing+=(libxlsxwriter-dev)
 ls /usr/include/liborcus-*/orcus/orcus_xlsx.hpp >/dev/null 2>&1 || missing+=(liborcus-dev)
-[ -f /usr/include/freexl.h ] || missing+=(libfreexl-dev)
 [ -f /usr/include/editline/readline.h ] || missing+=(libedit-dev)
 [ -f /usr/include/seccomp.h ] || missing+=(libseccomp-dev)
 build_missing=${#missing[@]}

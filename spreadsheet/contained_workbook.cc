@@ -78,7 +78,7 @@ class ReadInChild : public ContainedWork {
  public:
   ReadInChild(std::string_view bytes, SpreadsheetKind kind) : source_(bytes, kind) {}
   bool prepare() override {
-    if (!source_.open()) ::_exit(kCrashedStatus);  // no temporary copy: no reading
+    source_.open();
     return true;
   }
   bool run(int fd) override {

@@ -1,11 +1,13 @@
 #pragma once
 // The sheets of a workbook, cell by cell: .xlsx and .ods read part by part
-// with liborcus's zip and XML parsers, .xls with FreeXL, told apart by
-// their content.
+// with liborcus's zip and XML parsers, .xls record by record
+// (xls_reader.h), told apart by their content.
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "charset/charset_converter.h"
 #include "spreadsheet/cell_table.h"
 #include "spreadsheet/spreadsheet_input.h"
 #include "spreadsheet/workbook_sheet.h"
@@ -14,10 +16,9 @@ namespace qingwu {
 
 // A workbook's bytes made ready to be read in two steps, so that a
 // contained reader can be sealed off between them: open() does what needs
-// the file system (FreeXL, for an .xls of Excel 95 or before, reads only a
-// named file: the bytes go to a temporary copy in $TMPDIR, or /tmp when
-// that is no directory, removed again once FreeXL has read it);
-// readSheets() needs nothing but memory.
+// the file system (iconv's converter for the strings of an Excel 95
+// workbook, which loads its charset's module); readSheets() needs nothing
+// but memory.
 class WorkbookSource {
  public:
   // The workbook `bytes`, of `kind` (spreadsheet_input.h).
@@ -27,8 +28,7 @@ class WorkbookSource {
   WorkbookSource(const WorkbookSource&) = delete;
   WorkbookSource& operator=(const WorkbookSource&) = delete;
 
-  // False when an .xls of the old kind could not be copied.
-  bool open();
+  void open();
   // Every sheet of the workbook, in the workbook's order. False when it is
   // no workbook that can be read; throws WorkbookTooComplex for one past a
   // limit of workbook_limits.h.
@@ -37,7 +37,7 @@ class WorkbookSource {
  private:
   std::string_view bytes_;
   SpreadsheetKind kind_;
-  const void* oldXls_ = nullptr;  // FreeXL's handle
+  std::unique_ptr<CharsetConverter> byteStrings_;  // an Excel 95 workbook's strings to UTF-8
 };
 
 // Every sheet of the workbook in `bytes` (its kind told by them), in the

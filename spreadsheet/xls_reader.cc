@@ -19,6 +19,7 @@ enum Record : uint16_t {
   kFormula = 0x0006,
   kEof = 0x000A,
   kDateMode = 0x0022,
+  kCodepage = 0x0042,
   kContinue = 0x003C,
   kColumnInfo = 0x007D,
   kBoundSheet = 0x0085,
@@ -42,6 +43,10 @@ enum Record : uint16_t {
 
 // An .xls sheet's columns: A to IV.
 constexpr uint16_t kXlsColumns = 256;
+
+// The versions a BOF record names.
+constexpr uint16_t kBiff5 = 0x0500;  // and BIFF7: Excel 5.0 and 95
+constexpr uint16_t kBiff8 = 0x0600;
 
 uint16_t u16(std::string_view bytes, size_t at) {
   if (at + 2 > bytes.size()) return 0;
@@ -111,6 +116,13 @@ class RecordData {
   }
   void skip(size_t bytes) { at_ = bytes > left() ? data_.size() : at_ + bytes; }
 
+  // A string of Excel 95: `count` bytes in the workbook's codepage.
+  std::string_view byteString(size_t count) {
+    const size_t from = at_;
+    skip(count);
+    return std::string_view(data_).substr(from, at_ - from);
+  }
+
   // An XLUnicodeString's flags and characters, `count` of them, and the
   // rich-text runs and extended data after them, which are skipped.
   std::string unicodeString(size_t count) {
@@ -159,24 +171,39 @@ struct SheetEntry {
 
 class WorkbookStream {
  public:
-  explicit WorkbookStream(std::string_view stream) : stream_(stream) {}
+  // `byteStrings` converts the strings of an Excel 95 workbook; may be null.
+  WorkbookStream(std::string_view stream, CharsetConverter* byteStrings)
+      : stream_(stream), byteStrings_(byteStrings) {}
 
-  XlsRead read(WorkbookSheets* sheets) {
+  bool read(WorkbookSheets* sheets) {
     size_t at = 0;
-    if (!next(&at) || type_ != kBof || data_.size() < 4) return XlsRead::kUnreadable;
-    if (u16(data_, 0) != 0x0600) return XlsRead::kNotBiff8;
-    if (!readGlobals(&at)) return XlsRead::kUnreadable;
+    if (!next(&at) || type_ != kBof || data_.size() < 4) return false;
+    const uint16_t version = u16(data_, 0);
+    if (version != kBiff8 && (version != kBiff5 || byteStrings_ == nullptr)) return false;
+    biff5_ = version == kBiff5;
+    if (!readGlobals(&at)) return false;
     for (const SheetEntry& entry : sheetEntries_) {
       WorkbookSheet sheet;
       sheet.name = entry.name;
       sheet.hidden = entry.hidden;
       size_t from = entry.offset;
-      if (!next(&from) || type_ != kBof) return XlsRead::kUnreadable;
+      if (!next(&from) || type_ != kBof) return false;
       if (u16(data_, 2) == 0x0010) readSheet(&from, sheet);  // a worksheet, not a chart
-      if (broken_) return XlsRead::kUnreadable;
+      if (broken_) return false;
       sheets->push_back(std::move(sheet));
     }
-    return sheets->empty() ? XlsRead::kUnreadable : XlsRead::kRead;
+    return !sheets->empty();
+  }
+
+  // The CODEPAGE of the globals of a workbook of Excel 95; 0 where it
+  // names none, -1 for a workbook of another kind.
+  int codepage() {
+    size_t at = 0;
+    if (!next(&at) || type_ != kBof || u16(data_, 0) != kBiff5) return -1;
+    while (next(&at) && type_ != kEof) {
+      if (type_ == kCodepage) return u16(data_, 0);
+    }
+    return 0;
   }
 
  private:
@@ -208,14 +235,14 @@ class WorkbookStream {
           SheetEntry entry{record_.dword(), (record_.byte() & 0x03) != 0, ""};
           record_.byte();  // the sheet's type: told by its BOF
           const size_t count = record_.byte();
-          entry.name = record_.unicodeString(count);
+          entry.name = text(count);
           sheetEntries_.push_back(std::move(entry));
           break;
         }
         case kFormat: {
           const uint16_t id = record_.word();
-          const size_t count = record_.word();
-          formatCodes_[id] = record_.unicodeString(count);
+          const size_t count = biff5_ ? record_.byte() : record_.word();
+          formatCodes_[id] = text(count);
           break;
         }
         case kXf: xfFormats_.push_back(u16(data_, 2)); break;
@@ -224,6 +251,12 @@ class WorkbookStream {
       }
     }
     return false;
+  }
+
+  // A string of `count` characters (BIFF8) or bytes (BIFF5), in UTF-8.
+  std::string text(size_t count) {
+    if (!biff5_) return record_.unicodeString(count);
+    return byteStrings_->convertAll(record_.byteString(count));
   }
 
   void readSharedStrings() {
@@ -303,7 +336,7 @@ class WorkbookStream {
         case kRichString: {
           record_.skip(6);
           const size_t count = record_.word();
-          putText(sheet, row, column, record_.unicodeString(count));
+          putText(sheet, row, column, text(count));
           break;
         }
         case kBoolErr:
@@ -317,8 +350,10 @@ class WorkbookStream {
           stringPending = false;
           if (data_.size() < 14) break;
           if (u16(data_, 12) != 0xFFFF) {
+            // BIFF5's tokens are of other sizes: its formulas are told by their format alone.
             putNumber(sheet, row, column, xf, f64(data_, 6),
-                      xlsFormulaGivesDate(data_.substr(std::min<size_t>(22, data_.size()), u16(data_, 20))));
+                      !biff5_ && xlsFormulaGivesDate(data_.substr(std::min<size_t>(22, data_.size()),
+                                                                  u16(data_, 20))));
           } else if (data_[6] == 0) {
             stringPending = true;
             pendingRow = row;
@@ -332,7 +367,7 @@ class WorkbookStream {
         case kString:
           if (stringPending) {
             const size_t count = record_.word();
-            putText(sheet, pendingRow, pendingColumn, record_.unicodeString(count));
+            putText(sheet, pendingRow, pendingColumn, text(count));
           }
           break;
         case kSharedFormula:
@@ -352,6 +387,8 @@ class WorkbookStream {
   }
 
   std::string_view stream_;
+  CharsetConverter* byteStrings_;
+  bool biff5_ = false;
   bool broken_ = false;  // a cell outside the sheet
   uint16_t type_ = 0;
   std::string_view data_;
@@ -365,16 +402,35 @@ class WorkbookStream {
 
 }  // namespace
 
-XlsRead readXls(std::string_view file, WorkbookSheets* sheets) {
+std::string xlsByteCharset(std::string_view file) {
+  std::string stream;
+  if (!readCompoundStream(file, "Workbook", &stream) && !readCompoundStream(file, "Book", &stream)) return "";
+  const int codepage = WorkbookStream(stream, nullptr).codepage();
+  switch (codepage) {
+    case -1: return "";
+    case 0: return "CP1252";         // none named: Excel's own default
+    case 367: return "ASCII";
+    case 936: return "GBK";
+    case 950: return "BIG5";
+    case 1200: return "";            // UTF-16 belongs to BIFF8
+    case 10000: case 32768: return "MACINTOSH";
+    case 32769: return "CP1252";
+    default: break;
+  }
+  const std::string charset = "CP" + std::to_string(codepage);
+  return CharsetConverter("UTF-8", charset.c_str()).valid() ? charset : "";
+}
+
+bool readXls(std::string_view file, CharsetConverter* byteStrings, WorkbookSheets* sheets) {
   sheets->clear();
   std::string stream;
-  if (!readCompoundStream(file, "Workbook", &stream)) {
-    // Excel 95 and before name it Book.
-    return readCompoundStream(file, "Book", &stream) ? XlsRead::kNotBiff8 : XlsRead::kUnreadable;
+  // Excel 95 and before name the stream Book.
+  if (!readCompoundStream(file, "Workbook", &stream) && !readCompoundStream(file, "Book", &stream)) {
+    return false;
   }
-  WorkbookStream workbook(stream);
-  const XlsRead read = workbook.read(sheets);
-  if (read != XlsRead::kRead) sheets->clear();
+  WorkbookStream workbook(stream, byteStrings);
+  const bool read = workbook.read(sheets);
+  if (!read) sheets->clear();
   return read;
 }
 

@@ -79,6 +79,14 @@ Made gnumericConverted(const std::string& dir, const std::string& from, const st
   return madeIfThere(dir, dir + "/" + to, ran, "ssconvert");
 }
 
+Made gnumericExcel95(const std::string& dir, const std::string& from, const std::string& to) {
+  if (!have("ssconvert")) return {"", "Gnumeric's ssconvert (Debian: gnumeric) is not installed"};
+  // libgsf takes the Windows codepage from WINDOWS_LANGUAGE.
+  const bool ran = run(dir, "HOME='" + dir + "' WINDOWS_LANGUAGE=zh_CN ssconvert "
+                            "--export-type=Gnumeric_Excel:excel_biff7 '" + from + "' '" + to + "'");
+  return madeIfThere(dir, dir + "/" + to, ran, "ssconvert");
+}
+
 Made pythonMade(const std::string& dir, const std::string& module, const std::string& script,
                 const std::string& made) {
   if (std::system(("/usr/bin/python3 -c 'import " + module + "' >/dev/null 2>&1").c_str()) != 0) {

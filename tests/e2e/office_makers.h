@@ -56,6 +56,11 @@ Made libreOfficeConverted(const std::string& dir, const std::string& file, const
 // file told by `to`'s ending.
 Made gnumericConverted(const std::string& dir, const std::string& from, const std::string& to);
 
+// An Excel 95 workbook (BIFF7) of `from` (in `dir`), `to`, as Gnumeric
+// writes it for Chinese Windows: its strings in codepage 936 (GBK).
+// LibreOffice reads Excel 95 but has no filter that writes it.
+Made gnumericExcel95(const std::string& dir, const std::string& from, const std::string& to);
+
 // /usr/bin/python3 runs `script` in `dir`, which writes `made`; `module` is
 // the Debian package's module it needs (openpyxl, xlsxwriter).
 Made pythonMade(const std::string& dir, const std::string& module, const std::string& script,

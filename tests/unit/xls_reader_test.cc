@@ -1,0 +1,127 @@
+// Excel 95 workbooks (BIFF5/BIFF7) read by the .xls reader: their byte
+// strings in the codepage the workbook names. The workbooks are made here,
+// record by record, in a compound file of the plainest form. (This file's
+// plain literals are GBK, its u8 literals UTF-8.)
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "charset/charset_converter.h"
+#include "spreadsheet/xls_reader.h"
+
+namespace qingwu {
+namespace {
+
+using namespace std::string_literals;
+
+std::string le16(uint32_t value) { return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)}; }
+std::string le32(uint32_t value) { return le16(value & 0xFFFF) + le16(value >> 16); }
+
+std::string record(uint16_t type, const std::string& data) { return le16(type) + le16(static_cast<uint32_t>(data.size())) + data; }
+
+// A compound file (version 3, 512-byte sectors) of one stream named `name`:
+// the header, one FAT sector, one directory sector, then the stream, which
+// is padded to 4096 bytes so that it lies in the FAT's sectors, not the
+// mini stream's.
+std::string compoundFile(const std::string& name, std::string stream) {
+  constexpr uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
+  if (stream.size() < 4096) stream.resize(4096, '\0');
+  const uint32_t sectors = static_cast<uint32_t>((stream.size() + 511) / 512);
+  std::string header = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"s + std::string(16, '\0') + le16(0x3E) + le16(3) +
+                       le16(0xFFFE) + le16(9) + le16(6) + std::string(6, '\0') + le32(0) + le32(1) +
+                       le32(1) /* the directory's sector */ + le32(0) + le32(4096) + le32(kEnd) + le32(0) +
+                       le32(kEnd) + le32(0) + le32(0) /* the FAT's sector */;
+  while (header.size() < 512) header += le32(kFree);
+  std::string fat = le32(kFatSector) + le32(kEnd);
+  for (uint32_t i = 0; i < sectors; ++i) fat += le32(i + 1 < sectors ? 3 + i : kEnd);
+  while (fat.size() < 512) fat += le32(kFree);
+  auto entry = [&](const std::string& entryName, uint8_t type, uint32_t child, uint32_t start, uint32_t size) {
+    std::string utf16;
+    for (char c : entryName) utf16 += std::string{c, '\0'};
+    utf16.resize(64, '\0');
+    return utf16 + le16(static_cast<uint32_t>(entryName.size() + 1) * 2) + std::string{static_cast<char>(type), 1} +
+           le32(kFree) + le32(kFree) + le32(child) + std::string(16 + 4 + 16, '\0') + le32(start) + le32(size) +
+           le32(0);
+  };
+  std::string directory = entry("Root Entry", 5, 1, kEnd, 0) +
+                          entry(name, 2, kFree, 2, static_cast<uint32_t>(stream.size()));
+  directory.resize(512, '\0');
+  stream.resize(sectors * 512, '\0');
+  return header + fat + directory + stream;
+}
+
+// An Excel 95 workbook of one sheet named `sheet` holding `cells` (LABEL,
+// NUMBER, ... records), its globals with `globals` after the BOF.
+std::string excel95(const std::string& globals, const std::string& sheet, const std::string& cells) {
+  const std::string bof = record(0x0809, le16(0x0500) + le16(0x0005) + le16(0) + le16(0));
+  const std::string eof = record(0x000A, "");
+  auto boundSheet = [&](uint32_t offset) {
+    return record(0x0085, le32(offset) + "\0\0"s + static_cast<char>(sheet.size()) + sheet);
+  };
+  const size_t before = bof.size() + globals.size() + boundSheet(0).size() + eof.size();
+  const std::string sheetBof = record(0x0809, le16(0x0500) + le16(0x0010) + le16(0) + le16(0));
+  return bof + globals + boundSheet(static_cast<uint32_t>(before)) + eof + sheetBof + cells + eof;
+}
+
+std::string codepage(uint16_t number) { return record(0x0042, le16(number)); }
+
+std::string label(uint16_t row, uint16_t column, const std::string& bytes) {
+  return record(0x0204, le16(row) + le16(column) + le16(0) + le16(static_cast<uint32_t>(bytes.size())) + bytes);
+}
+
+// Reads `file` as the import does: a converter made first from its charset.
+bool readExcel95(const std::string& file, WorkbookSheets* sheets) {
+  const std::string charset = xlsByteCharset(file);
+  if (charset.empty()) return readXls(file, nullptr, sheets);
+  CharsetConverter toUtf8("UTF-8", charset.c_str(), "\xEF\xBF\xBD");
+  return readXls(file, &toUtf8, sheets);
+}
+
+TEST(Excel95, StringsInGbkComeAsUtf8WithFormulaResultsAndHiddenRows) {
+  const std::string cells =
+      label(0, 0, "姓名") +
+      // a formula whose text result (a STRING record) is 王五
+      record(0x0006, le16(1) + le16(0) + le16(0) + "\0\0\0\0\0\0\xFF\xFF"s + le16(0) + le32(0) + le16(0)) +
+      record(0x0207, le16(4) + "王五") +
+      record(0x0203, le16(1) + le16(1) + le16(0) + "\0\0\0\0\0\0\x08\x40"s) +  // the number 3
+      record(0x0208, le16(2) + le16(0) + le16(1) + le16(0xFF) + le16(0) + le16(0) + le16(0x0120)) +
+      label(2, 0, "赵六");
+  const std::string file = compoundFile("Book", excel95(codepage(936), "名单", cells));
+  EXPECT_EQ(xlsByteCharset(file), "GBK");
+  WorkbookSheets sheets;
+  ASSERT_TRUE(readExcel95(file, &sheets));
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(sheets[0].name, u8"名单");
+  ASSERT_EQ(sheets[0].rows.size(), 3u);
+  EXPECT_EQ(sheets[0].rows.at(0).at(0).text, u8"姓名");
+  EXPECT_EQ(sheets[0].rows.at(1).at(0).text, u8"王五");
+  EXPECT_EQ(sheets[0].rows.at(1).at(1).text, "3");
+  EXPECT_EQ(sheets[0].rows.at(1).at(1).kind, CellKind::kNumber);
+  EXPECT_EQ(sheets[0].rows.at(2).at(0).text, u8"赵六");
+  EXPECT_EQ(sheets[0].hiddenRows.count(2), 1u);
+}
+
+TEST(Excel95, WithoutACodepageItsStringsAreWindows1252) {
+  const std::string file = compoundFile("Book", excel95("", "Sheet1", label(0, 0, "Ren\xE9")));
+  EXPECT_EQ(xlsByteCharset(file), "CP1252");
+  WorkbookSheets sheets;
+  ASSERT_TRUE(readExcel95(file, &sheets));
+  EXPECT_EQ(sheets.at(0).rows.at(0).at(0).text, u8"René");
+}
+
+TEST(Excel95, ACodepageOfNoKnownCharsetOrNoConverterLeavesItUnread) {
+  const std::string unknown = compoundFile("Book", excel95(codepage(12345), "Sheet1", label(0, 0, "x")));
+  EXPECT_EQ(xlsByteCharset(unknown), "");
+  WorkbookSheets sheets;
+  EXPECT_FALSE(readExcel95(unknown, &sheets));
+  const std::string gbk = compoundFile("Book", excel95(codepage(936), "Sheet1", label(0, 0, "x")));
+  EXPECT_FALSE(readXls(gbk, nullptr, &sheets));
+  EXPECT_TRUE(sheets.empty());
+}
+
+}  // namespace
+}  // namespace qingwu
