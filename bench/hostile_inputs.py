@@ -11,6 +11,12 @@ memory under 512 MB as the kernel counts it for the program and the reader
 it waits for (wait4), die of no signal, say what it must and leave the
 roster as it was. Prints a table; exits 1 when a case misses.
 
+Then a valid list of 2*10^5 records is checked (--dry-run) as it is and
+padded to several times its bytes (long columns the import ignores, blank
+lines): the peak must grow with the records the import would write, not
+with the file's bytes, so the padded files' peaks stay within a few MB of
+the plain one's.
+
 The files are made by a process of their own: the peak the kernel keeps
 for a program includes what the process it was forked from held before
 the exec, so the process that measures holds nothing large.
@@ -186,9 +192,33 @@ def make_cases(qingwu, here):
     yield "UTF-16 with an odd byte count", utf16, ("第2行：",)
 
 
+BOUNDED_RECORDS = 200_000
+HEADER = "姓名,学号,性别,宿舍号,出生日期"
+
+
+def bounded_cases():
+    """A list of BOUNDED_RECORDS records, as it is and padded: (name, bytes)."""
+    def rows(extra=""):
+        return "".join(f"学生{i},{i},{'男' if i % 2 else '女'},{i % 9 + 1},2005{i % 12 + 1:02d}{i % 28 + 1:02d}"
+                       f"{extra}\r\n" for i in range(1, BOUNDED_RECORDS + 1))
+    yield "plain CSV", (HEADER + "\r\n" + rows()).encode()
+    yield "+ 12 ignored columns of 20 bytes a row", \
+        (HEADER + ",备注" * 12 + "\r\n" + rows(",ignored-column-text." * 12)).encode()
+    yield "+ 40 blank lines after each row", \
+        (HEADER + "\r\n" + rows("\r\n" + " ,\r\n" * 40)).encode()
+    yield "+ 12 ignored columns, in UTF-16", \
+        b"\xff\xfe" + (HEADER + ",备注" * 12 + "\r\n" + rows(",ignored-column-text." * 12)).encode("utf-16-le")
+
+
 def make_files(qingwu, directory):
     """Writes each case's input to `directory`; the table of cases as lines."""
     here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(directory, "bounded"), "w", encoding="utf-8") as table:
+        for number, (name, data) in enumerate(bounded_cases()):
+            path = os.path.join(directory, f"bounded{number}")
+            with open(path, "wb") as f:
+                f.write(data)
+            table.write(f"{name}\t{path}\n")
     with open(os.path.join(directory, "cases"), "w", encoding="utf-8") as table:
         for number, (name, source, expected) in enumerate(make_cases(qingwu, here)):
             if isinstance(source, bytes):
@@ -213,8 +243,8 @@ def cases(directory):
             yield name, (kind, source), tuple(expected.split("|"))
 
 
-def run(qingwu, work, source):
-    """Runs the import of `source`; its status, signal, stderr, seconds, peak KiB."""
+def run(qingwu, work, source, options=()):
+    """Runs the import of `source`; its status, signal, stderr, seconds, peak KiB, stdout."""
     feeder = None
     args = [qingwu, "--import"]
     stdin = subprocess.DEVNULL
@@ -228,10 +258,12 @@ def run(qingwu, work, source):
     else:
         shutil.copyfile(what, os.path.join(work, "in.file"))
         args.append("in.file")
+    args += list(options)
     err_path = os.path.join(work, "err")
-    with open(err_path, "wb") as err:
+    out_path = os.path.join(work, "out")
+    with open(err_path, "wb") as err, open(out_path, "wb") as out:
         started = time.monotonic()
-        program = subprocess.Popen(args, cwd=work, stdin=stdin, stdout=subprocess.DEVNULL, stderr=err,
+        program = subprocess.Popen(args, cwd=work, stdin=stdin, stdout=out, stderr=err,
                                    env=dict(os.environ, LC_ALL="C"))
         deadline = started + 60
         while True:
@@ -249,9 +281,11 @@ def run(qingwu, work, source):
         feeder.wait()
     with open(err_path, "rb") as err:
         said = err.read().decode("gbk", "replace")
+    with open(out_path, "rb") as out:
+        told = out.read().decode("gbk", "replace")
     code = os.WEXITSTATUS(status) if os.WIFEXITED(status) else None
     died = os.WTERMSIG(status) if os.WIFSIGNALED(status) else None
-    return code, died, said, seconds, usage.ru_maxrss
+    return code, died, said, seconds, usage.ru_maxrss, told
 
 
 def main():
@@ -275,7 +309,7 @@ def measure(qingwu, files):
         try:
             with open(os.path.join(work, "Student.txt"), "wb") as roster:
                 roster.write(ROSTER)
-            code, died, said, seconds, peak = run(qingwu, work, source)
+            code, died, said, seconds, peak, _ = run(qingwu, work, source)
             with open(os.path.join(work, "Student.txt"), "rb") as roster:
                 unchanged = roster.read() == ROSTER
             faults = []
@@ -299,8 +333,44 @@ def measure(qingwu, files):
                   flush=True)
         finally:
             shutil.rmtree(work)
+    missed += measure_bounded(qingwu, files)
     if missed:
         sys.exit(1)
+
+
+# How far a padded list's peak may lie above the plain one's.
+MOST_EXTRA_KIB = 8 * 1024
+
+
+def measure_bounded(qingwu, files):
+    """The valid lists, as they are and padded; how many missed."""
+    print(f"\n{'a list of ' + str(BOUNDED_RECORDS) + ' records, --dry-run':42} {'file MB':>8} {'seconds':>8} "
+          f"{'peak MB':>8}  verdict")
+    missed = 0
+    plain_peak = None
+    with open(os.path.join(files, "bounded"), encoding="utf-8") as table:
+        for line in table:
+            name, path = line.rstrip("\n").split("\t")
+            work = tempfile.mkdtemp()
+            try:
+                with open(os.path.join(work, "Student.txt"), "wb") as roster:
+                    roster.write(ROSTER)
+                code, died, said, seconds, peak, told = run(qingwu, work, ("file", path), ["--dry-run"])
+                plain_peak = peak if plain_peak is None else plain_peak
+                faults = []
+                if died is not None or code != 0:
+                    faults.append(f"status {code}, signal {died}: {said[:120]!r}")
+                if told != f"可以导入{BOUNDED_RECORDS}条记录（没有写入）\n":
+                    faults.append("told " + repr(told[:120]))
+                if peak > plain_peak + MOST_EXTRA_KIB:
+                    faults.append(f"peaked {(peak - plain_peak) // 1024} MB above the plain list")
+                missed += bool(faults)
+                verdict = "ok" if not faults else "MISSED: " + "; ".join(faults)
+                print(f"{name:42} {os.path.getsize(path) / 1e6:8.1f} {seconds:8.2f} {peak / 1024:8.1f}  {verdict}",
+                      flush=True)
+            finally:
+                shutil.rmtree(work)
+    return missed
 
 
 if __name__ == "__main__":
