@@ -57,6 +57,18 @@ std::vector<std::string> processesIn(const std::string& dir) {
 
 const std::string kRoster = "张三\t1\t男\t1\t20050917\n\n";
 
+// What the import said. The sanitized build leaves the reader its
+// standard error for the sanitizers' reports, where liborcus's assertion
+// is told first: only the program's own last line is the import's.
+std::string said(const RunResult& result) {
+#if QINGWU_UNDER_SANITIZERS
+  const size_t last = result.err.rfind('\n', result.err.size() >= 2 ? result.err.size() - 2 : 0);
+  return last == std::string::npos ? result.err : result.err.substr(last + 1);
+#else
+  return result.err;
+#endif
+}
+
 RunOptions importOf(const std::string& file) {
   RunOptions options;
   options.password = std::nullopt;
@@ -70,7 +82,7 @@ TEST(ContainedReader, AReaderThatCrashesLeavesTheProgramAndTheRosterAsTheyWere) 
   if (!crash) GTEST_SKIP() << crash.reason;
   dir.writeRoster(kRoster);
   const RunResult imported = runProgram(dir, "", importOf("crash.ods"));
-  EXPECT_EQ(imported.err, "不是能读的表格文件（读取时出错）\n");
+  EXPECT_EQ(said(imported), "不是能读的表格文件（读取时出错）\n");
   EXPECT_EQ(imported.out, "");
   EXPECT_EQ(imported.status, 1);
   EXPECT_TRUE(dir.roster() == kRoster) << dir.roster().value_or("(none)");
@@ -89,7 +101,7 @@ TEST(ContainedReader, TheFileReallyCrashesTheReader) {
   options.runUnder = {"strace", "-f", "-o", dir.path() + "/trace.txt", "-e", "trace=none"};
   options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
   const RunResult imported = runProgram(dir, "", options);
-  EXPECT_EQ(imported.err, "不是能读的表格文件（读取时出错）\n");
+  EXPECT_EQ(said(imported), "不是能读的表格文件（读取时出错）\n");
   EXPECT_EQ(imported.status, 1);
   EXPECT_TRUE(dir.roster() == kRoster) << dir.roster().value_or("(none)");
 
