@@ -39,10 +39,12 @@ uint16_t u16At(std::string_view bytes, size_t at) {
 constexpr uint64_t kDeflatesBestRatio = 1032;
 
 // Whether a part's sizes, as one of its headers declares them, are within
-// the bound and could be true.
-bool sizesAreHonest(uint16_t method, uint64_t compressed, uint64_t inflated) {
+// the bound and could be true: its compressed bytes are within the
+// `available` bytes from its local header on (liborcus makes room for them
+// before it reads them).
+bool sizesAreHonest(uint16_t method, uint64_t compressed, uint64_t inflated, uint64_t available) {
   if (compressed == 0xFFFFFFFF || inflated == 0xFFFFFFFF) return false;  // zip64: no list's size
-  if (inflated > kLargestInflatedPart) return false;
+  if (inflated > kLargestInflatedPart || compressed > available) return false;
   if (method == 0) return inflated == compressed;  // stored
   return inflated <= kDeflatesBestRatio * compressed + 64;
 }
@@ -70,18 +72,19 @@ void ZipParts::readDeclaredSizes(std::string_view bytes) {
   for (size_t entry = 0; entry < count && at + 46 <= bytes.size() && u32At(bytes, at) == 0x02014b50;
        ++entry) {
     const uint16_t method = u16At(bytes, at + 10);
-    DeclaredPart part;
-    part.honest = sizesAreHonest(method, u32At(bytes, at + 20), u32At(bytes, at + 24));
     const size_t nameLength = u16At(bytes, at + 28);
     const size_t local = u32At(bytes, at + 42);
+    const uint64_t available = local < bytes.size() ? bytes.size() - local : 0;
+    DeclaredPart part;
+    part.honest = sizesAreHonest(method, u32At(bytes, at + 20), u32At(bytes, at + 24), available);
     if (at + 46 + nameLength > bytes.size()) return;
     const std::string name(bytes.substr(at + 46, nameLength));
     // The local header says the sizes again unless a descriptor after the
     // data does (flag bit 3), when they are zero here.
     if (local + 30 <= bytes.size() && u32At(bytes, local) == 0x04034b50 &&
         (u16At(bytes, local + 6) & 0x8) == 0) {
-      part.honest = part.honest &&
-                    sizesAreHonest(u16At(bytes, local + 8), u32At(bytes, local + 18), u32At(bytes, local + 22));
+      part.honest = part.honest && sizesAreHonest(u16At(bytes, local + 8), u32At(bytes, local + 18),
+                                                  u32At(bytes, local + 22), available);
     }
     declared_.emplace(name, part);
     at += 46 + nameLength + u16At(bytes, at + 30) + u16At(bytes, at + 32);

@@ -36,9 +36,9 @@ class ZipParts : public PackageParts {
 
   // The inflated content of the part named `name` (found as find() does).
   // False when there is no such part or it cannot be inflated. A part whose
-  // headers declare more than kLargestInflatedPart, or more than its
-  // compressed bytes can hold, throws WorkbookTooComplex before anything
-  // is inflated (workbook_limits.h).
+  // headers declare more than kLargestInflatedPart, more than its
+  // compressed bytes can hold, or compressed bytes past the file's end,
+  // throws WorkbookTooComplex before anything is read (workbook_limits.h).
   bool read(std::string_view name, PartBytes* content) const override;
 
  private:

@@ -13,6 +13,7 @@
 #include "spreadsheet/package_parts.h"
 #include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/xlsx_reader.h"
+#include "spreadsheet/zip_parts.h"
 
 namespace qingwu {
 namespace {
@@ -175,6 +176,47 @@ TEST(XlsxReader, ARowNumberPastAnyIntegerIsPastTheSheet) {
     WorkbookSheets sheets;
     ASSERT_TRUE(readXlsx(parts, &sheets)) << r;
     EXPECT_EQ(cellsOf(sheets[1]), "A1=text:x\n") << r;
+  }
+}
+
+// A zip file of one part stored as it is, whose central directory says
+// `method`, `compressed` and `inflated` (its true sizes where zero).
+std::string zipOfOnePart(const std::string& name, const std::string& content, uint16_t method = 0,
+                         uint32_t compressed = 0, uint32_t inflated = 0) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char c : content) {
+    crc ^= c;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  crc ^= 0xFFFFFFFF;
+  auto u16 = [](uint32_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; };
+  auto u32 = [&](uint32_t v) { return u16(v & 0xFFFF) + u16(v >> 16); };
+  const auto size = static_cast<uint32_t>(content.size());
+  const std::string local = "PK\x03\x04" + u16(20) + u16(0) + u16(0) + u32(0) + u32(crc) + u32(size) +
+                            u32(size) + u16(static_cast<uint32_t>(name.size())) + u16(0) + name + content;
+  const std::string central = "PK\x01\x02" + u16(20) + u16(20) + u16(0) + u16(method) + u32(0) + u32(crc) +
+                              u32(compressed != 0 ? compressed : size) + u32(inflated != 0 ? inflated : size) +
+                              u16(static_cast<uint32_t>(name.size())) + u16(0) + u16(0) + u16(0) + u16(0) +
+                              u32(0) + u32(0) + name;
+  return local + central + "PK\x05\x06" + u16(0) + u16(0) + u16(1) + u16(1) +
+         u32(static_cast<uint32_t>(central.size())) + u32(static_cast<uint32_t>(local.size())) + u16(0);
+}
+
+// A part is inflated only where its headers could be true: the compressed
+// bytes they declare lie within the file. liborcus makes room for them
+// before it reads them.
+TEST(ZipParts, APartWhoseCompressedBytesPassTheFilesEndIsRefusedUnread) {
+  const std::string honest = zipOfOnePart("a.xml", "<a/>");
+  ZipParts parts(honest);
+  ASSERT_TRUE(parts.opened());
+  PartBytes content;
+  ASSERT_TRUE(parts.read("a.xml", &content));
+  EXPECT_EQ(std::string(viewOf(content)), "<a/>");
+
+  for (const uint32_t compressed : {uint32_t{1} << 20, uint32_t{200} << 20}) {
+    const std::string lying = zipOfOnePart("a.xml", "<a/>", 8, compressed, 4);
+    ZipParts liar(lying);
+    EXPECT_THROW(liar.read("a.xml", &content), WorkbookTooComplex) << compressed;
   }
 }
 
