@@ -266,6 +266,28 @@ TEST_F(Import, Utf8CharacterAcrossTheSixtyFourKilobyteBoundary) {
   EXPECT_EQ(dir.roster(), roster);
 }
 
+// The file is read a MiB at a time: a name past the first MiB, after
+// ASCII rows that say nothing of the character set, still decides it for
+// the whole file as a name at its start would (GBK that is no UTF-8, GBK
+// that happens to be UTF-8 too, UTF-8).
+TEST_F(Import, ANamePastTheFirstMebibyteDecidesTheCharacterSet) {
+  std::string file;
+  std::string roster;
+  for (int number = 1; file.size() < (size_t{3} << 19); ++number) {
+    file += "n" + std::to_string(number) + "," + std::to_string(number) + ",m,1,1\r\n";
+    roster += "n" + std::to_string(number) + "\t" + std::to_string(number) + "\tm\t1\t1\n\n";
+  }
+  const std::string xieXiao = "\xD0\xBB\xD0\xA4";  // 谢肖 in GBK, лФ in UTF-8
+  for (const auto& [name, inGbk] : {std::pair<std::string, std::string>{"张三", "张三"},
+                                    {xieXiao, xieXiao},
+                                    {"\xE7\x8E\x8B", "王"}}) {
+    RunResult result = import(file + name + ",0,m,1,1\r\n", {"--replace"});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(dir.roster(), roster + inGbk + "\t0\tm\t1\t1\n\n") << inGbk;
+  }
+}
+
 struct stat statOf(const std::string& path) {
   struct stat info = {};
   ::stat(path.c_str(), &info);
