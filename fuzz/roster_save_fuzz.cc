@@ -157,8 +157,9 @@ void saveAndCheck(RosterFile& roster, RosterLock& lock, StudentList& list, bool 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Script script(data, size);
   const uint8_t first = script.byte();
-  // Now and then a roster of more than one block of the saved form.
-  const size_t records = first & 0x80 ? 9000 + (first & 0x7f) : first % 40;
+  // Now and then (one input in eight) a roster of more than one block of
+  // the saved form (9000 of these records take 266 KB).
+  const size_t records = (first & 0xE0) == 0xE0 ? 9000 + (first & 0x1f) : first % 40;
   std::ofstream(rosterPath(), std::ios::trunc | std::ios::binary) << initialRoster(records);
 
   RosterFile roster(rosterPath());
