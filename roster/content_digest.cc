@@ -1,58 +1,19 @@
 #include "roster/content_digest.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "files/file_io.h"
 
 namespace qingwu {
 
-namespace {
-
-uint64_t mix(uint64_t state, uint64_t word) {
-  state = (state ^ word) * 0xBF58476D1CE4E5B9u;
-  return state ^ (state >> 31);
-}
-
-}  // namespace
-
-// Four lanes, each a chain of its own: the digest keeps pace with a read.
-void ContentDigest::mixStripe(const char* stripe) {
-  for (int lane = 0; lane < 4; ++lane) {
-    uint64_t word;
-    std::memcpy(&word, stripe + 8 * lane, 8);
-    lanes_[lane] = mix(lanes_[lane], word);
-  }
-}
+ContentDigest::ContentDigest() { XXH3_64bits_reset(&state_); }
 
 void ContentDigest::add(std::string_view bytes) {
-  length_ += bytes.size();
-  const char* p = bytes.data();
-  const char* end = p + bytes.size();
-  if (carried_ != 0) {
-    const size_t taken = std::min(kStripe - carried_, static_cast<size_t>(end - p));
-    std::memcpy(carry_ + carried_, p, taken);
-    carried_ += taken;
-    p += taken;
-    if (carried_ < kStripe) return;
-    mixStripe(carry_);
-    carried_ = 0;
-  }
-  for (; static_cast<size_t>(end - p) >= kStripe; p += kStripe) mixStripe(p);
-  std::memcpy(carry_, p, static_cast<size_t>(end - p));
-  carried_ = static_cast<size_t>(end - p);
+  XXH3_64bits_update(&state_, bytes.data(), bytes.size());
 }
 
-uint64_t ContentDigest::value() const {
-  char last[kStripe] = {};
-  std::memcpy(last, carry_, carried_);
-  uint64_t tail[4];
-  std::memcpy(tail, last, kStripe);
-  uint64_t state = length_ * 0xD6E8FEB86659FD93u;
-  for (int lane = 0; lane < 4; ++lane) state = mix(state ^ mix(lanes_[lane], tail[lane]), lane + 1);
-  return state * 0x94D049BB133111EBu ^ (state >> 29);
-}
+uint64_t ContentDigest::value() const { return XXH3_64bits_digest(&state_); }
 
 bool digestOfFile(int fd, uint64_t* digest) {
   ContentDigest content;

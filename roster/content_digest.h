@@ -5,6 +5,9 @@
 // changes apart, not deliberate ones: whoever may write the roster could as
 // well write it a moment later.
 
+#define XXH_STATIC_LINKING_ONLY  // the state's size, for a digest without an allocation
+#include <xxhash.h>
+
 #include <cstdint>
 #include <string_view>
 
@@ -12,20 +15,16 @@ namespace qingwu {
 
 class ContentDigest {
  public:
+  ContentDigest();
+  ContentDigest(const ContentDigest&) = delete;
+  ContentDigest& operator=(const ContentDigest&) = delete;
+
   void add(std::string_view bytes);
   // The digest of everything added so far.
   uint64_t value() const;
 
  private:
-  static constexpr size_t kStripe = 32;  // four words, one for each lane
-
-  void mixStripe(const char* stripe);
-
-  uint64_t lanes_[4] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
-                        0x27D4EB2F165667C5u};
-  uint64_t length_ = 0;
-  char carry_[kStripe] = {};  // the bytes of a stripe not yet whole
-  size_t carried_ = 0;
+  XXH3_state_t state_;  // xxHash's XXH3, fed as the bytes come
 };
 
 // The digest of the file open as `fd`, read from its start to its end; false

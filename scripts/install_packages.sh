@@ -16,6 +16,7 @@ command -v cmake >/dev/null || missing+=(cmake)
 ls /usr/include/liborcus-*/orcus/orcus_xlsx.hpp >/dev/null 2>&1 || missing+=(liborcus-dev)
 [ -f /usr/include/editline/readline.h ] || missing+=(libedit-dev)
 [ -f /usr/include/seccomp.h ] || missing+=(libseccomp-dev)
+[ -f /usr/include/xxhash.h ] || missing+=(libxxhash-dev)
 build_missing=${#missing[@]}
 if [ "$need" = test ]; then
   command -v tmux >/dev/null || missing+=(tmux)
