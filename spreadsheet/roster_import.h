@@ -67,8 +67,9 @@ struct ImportedRecords {
   uint64_t recordCount() const { return sources.size(); }
 };
 
-// Reads the records of the list in a workbook's `sheets`. Any bad row means that none should be kept. False
-// when the memory ran out, and `result` is then to be dropped.
+// Reads the records of the list in a workbook's `sheets`: any bad row means
+// that none should be kept. False when the memory ran out, and `result` is
+// then to be dropped. REQUIRES: `sheets` is not empty.
 [[nodiscard]] bool importRecords(const std::vector<CellTable>& sheets, ImportedRecords* result);
 
 // Reads the file `input` into tables and its records from them: the
