@@ -116,9 +116,11 @@ class RecordData {
   }
   void skip(size_t bytes) { at_ = bytes > left() ? data_.size() : at_ + bytes; }
 
-  // A string of Excel 95: `count` bytes in the workbook's codepage.
+  // A string of Excel 95: `count` bytes in the workbook's codepage, as
+  // many of them as the record has.
   std::string_view byteString(size_t count) {
-    const size_t from = at_;
+    const size_t from = std::min(at_, data_.size());
+    at_ = from;
     skip(count);
     return std::string_view(data_).substr(from, at_ - from);
   }

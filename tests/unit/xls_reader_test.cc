@@ -123,5 +123,17 @@ TEST(Excel95, ACodepageOfNoKnownCharsetOrNoConverterLeavesItUnread) {
   EXPECT_TRUE(sheets.empty());
 }
 
+// A fuzzer's file: records shorter than the strings they claim (a LABEL of
+// four bytes, one whose count passes its end) are read as far as they go.
+TEST(Excel95, RecordsShorterThanTheirStringsAreReadAsFarAsTheyGo) {
+  const std::string cells = record(0x0204, le16(0) + le16(0)) +
+                            record(0x0204, le16(1) + le16(0) + le16(0) + le16(200) + "ab");
+  const std::string file = compoundFile("Book", excel95(codepage(1252), "Sheet1", cells));
+  WorkbookSheets sheets;
+  ASSERT_NO_THROW(readExcel95(file, &sheets));
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(sheets[0].rows.at(1).at(0).text, "ab");
+}
+
 }  // namespace
 }  // namespace qingwu
