@@ -181,7 +181,8 @@ bool RosterParser::takeWholeRecord(const char** at, const char* end) {
     }
     return next;
   };
-  auto field = [end](const char* p, std::string_view* text) __attribute__((always_inline)) -> const char* {
+  auto field = [end](const char* p,
+                     std::string_view* text) __attribute__((always_inline)) -> const char* {
     if (p == nullptr) return p;
     const char* fieldEnd = blankAtOrAfter(p, end);
     if (fieldEnd == end || static_cast<size_t>(fieldEnd - p) > kLongestField) return nullptr;

@@ -112,12 +112,11 @@ TEST(TableLines, HeadersAndPrefix) {
 // longestTableRow().
 TEST(TableRow, AtOnceIsThePlainPrefixAndRow) {
   std::vector<int32_t> numbers = {0, INT32_MIN, INT32_MAX, INT32_MIN + 1};
-  for (int32_t power = 1; power <= 1000000000; power *= 10) {
-    for (int32_t value : {power - 1, power, power + 1}) {
-      numbers.push_back(value);
-      numbers.push_back(-value);
+  for (int64_t power = 1; power <= 1000000000; power *= 10) {
+    for (int64_t value : {power - 1, power, power + 1}) {
+      numbers.push_back(static_cast<int32_t>(value));
+      numbers.push_back(static_cast<int32_t>(-value));
     }
-    if (power == 1000000000) break;
   }
   std::vector<std::string> texts;
   for (size_t size = 0; size <= 18; ++size) texts.push_back(std::string(size, 'a'));
@@ -125,7 +124,8 @@ TEST(TableRow, AtOnceIsThePlainPrefixAndRow) {
   texts.push_back(std::string(4096, 'z'));
   auto plainRow = [](int row, const Student& record) {
     std::string out(kLongestRowPrefix + longestRow(record), '\0');
-    out.resize(static_cast<size_t>(formatRow(formatRowPrefix(out.data(), row), record) - out.data()));
+    const char* end = formatRow(formatRowPrefix(out.data(), row), record);
+    out.resize(static_cast<size_t>(end - out.data()));
     return out;
   };
   auto fastRow = [](int row, const Student& record) {
