@@ -197,7 +197,8 @@ HEADER = "姓名,学号,性别,宿舍号,出生日期"
 
 
 def bounded_cases():
-    """A list of BOUNDED_RECORDS records, as it is and padded: (name, bytes)."""
+    """A list of BOUNDED_RECORDS records, as it is and padded: (name, bytes); a
+    name that starts with | is of a file given through a pipe (`cat FILE |`)."""
     def rows(extra=""):
         return "".join(f"学生{i},{i},{'男' if i % 2 else '女'},{i % 9 + 1},2005{i % 12 + 1:02d}{i % 28 + 1:02d}"
                        f"{extra}\r\n" for i in range(1, BOUNDED_RECORDS + 1))
@@ -208,6 +209,8 @@ def bounded_cases():
         (HEADER + "\r\n" + rows("\r\n" + " ,\r\n" * 40)).encode()
     yield "+ 12 ignored columns, in UTF-16", \
         b"\xff\xfe" + (HEADER + ",备注" * 12 + "\r\n" + rows(",ignored-column-text." * 12)).encode("utf-16-le")
+    yield "|+ 12 ignored columns, through a pipe", \
+        (HEADER + ",备注" * 12 + "\r\n" + rows(",ignored-column-text." * 12)).encode()
 
 
 def make_files(qingwu, directory):
@@ -351,11 +354,13 @@ def measure_bounded(qingwu, files):
     with open(os.path.join(files, "bounded"), encoding="utf-8") as table:
         for line in table:
             name, path = line.rstrip("\n").split("\t")
+            source = ("command", ["cat", path]) if name.startswith("|") else ("file", path)
+            name = name.lstrip("|")
             work = tempfile.mkdtemp()
             try:
                 with open(os.path.join(work, "Student.txt"), "wb") as roster:
                     roster.write(ROSTER)
-                code, died, said, seconds, peak, told = run(qingwu, work, ("file", path), ["--dry-run"])
+                code, died, said, seconds, peak, told = run(qingwu, work, source, ["--dry-run"])
                 plain_peak = peak if plain_peak is None else plain_peak
                 faults = []
                 if died is not None or code != 0:

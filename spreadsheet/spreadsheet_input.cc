@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <cerrno>
 #include <cstring>
 
+#include "files/anonymous_file.h"
+#include "files/file_io.h"
 #include "roster/roster_format.h"
 #include "spreadsheet/roster_import.h"
 #include "spreadsheet/spreadsheet_text.h"
@@ -90,6 +93,41 @@ SpreadsheetKind spreadsheetKindOf(std::string_view bytes) {
   return SpreadsheetKind::kText;
 }
 
+namespace {
+
+// What came through a pipe, past what its first blocks had to say, is kept
+// in a file with no name: read again from there, it costs no memory.
+class Spool {
+ public:
+  bool active() const { return file_.valid(); }
+  bool start() {
+    file_ = makeAnonymousFile();
+    return file_.valid();
+  }
+  // Adds `bytes`; on a failure to write, puts every byte kept so far
+  // before them in `bytes` and stops.
+  bool add(std::string* bytes) {
+    if (writeAll(file_.get(), *bytes)) {
+      kept_ += bytes->size();
+      return true;
+    }
+    std::string all(kept_, '\0');
+    const ssize_t got = readAt(file_.get(), all.data(), all.size(), 0);
+    file_.reset();
+    if (got != static_cast<ssize_t>(all.size())) return false;
+    bytes->insert(0, all);
+    kept_ = 0;
+    return true;
+  }
+  UniqueFd take() { return std::move(file_); }
+
+ private:
+  UniqueFd file_;
+  uint64_t kept_ = 0;
+};
+
+}  // namespace
+
 bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Encoding encoding,
                           TextReading reading, size_t piece) {
   std::string* const bytes = &input->bytes;
@@ -101,29 +139,55 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Enco
   const bool regularFile = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   const off_t start = regularFile ? ::lseek(fd, 0, SEEK_CUR) : -1;
   // A regular file's text is read again where it lies: past its first
-  // block only what the block in hand says is looked at.
+  // block only what the block in hand says is looked at. A pipe's goes to
+  // a spool once its first blocks have said what they can.
   const bool inPieces = regularFile && start >= 0 && reading == TextReading::kInPieces;
+  bool mayBeSpooled = !regularFile && reading == TextReading::kInPieces;
+  Spool spool;
   uint64_t passed = 0;  // the bytes read and let go before those in `bytes`
   // A UTF-16 character takes two bytes, so its cells may too.
   size_t longestRun = kLongestField + 1;
   size_t run = 0;
   bool decided = false;
   bool workbook = false;
+  bool utf16 = false;
   Looked looked;
   // Where the text ends: the bytes read, or fewer.
   const auto textEnds = [&](size_t inBytes) {
-    if (!inPieces || workbook) return true;
+    if (workbook) return true;
+    if (spool.active()) {
+      bytes->resize(inBytes);
+      if (!spool.add(bytes)) return false;
+      if (!spool.active()) return true;  // all of it is in `bytes` again
+      input->file = spool.take();
+      input->textStart = 0;
+    } else if (inPieces) {
+      input->file = UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+      input->textStart = static_cast<uint64_t>(start);
+    } else {
+      return true;
+    }
+    input->textEnd = input->textStart + passed + inBytes;
     bytes->clear();
     bytes->shrink_to_fit();
-    input->file = UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    input->textStart = static_cast<uint64_t>(start);
-    input->textEnd = input->textStart + passed + inBytes;
     return input->file.valid();
   };
   for (;;) {
-    if (inPieces && !workbook && bytes->size() >= kBlock) {
-      passed += bytes->size();
-      bytes->clear();
+    // Whether a pipe can say no more of being refused (refusedWhateverFollows).
+    const bool saidAll = utf16 || (looked.text && looked.tenRows);
+    if (mayBeSpooled && !workbook && decided && bytes->size() >= kBlock && saidAll) {
+      mayBeSpooled = false;
+      spool.start();
+    }
+    if ((inPieces || spool.active()) && !workbook && bytes->size() >= kBlock) {
+      const size_t size = bytes->size();
+      if (spool.active() && !spool.add(bytes)) return false;
+      if (inPieces || spool.active()) {
+        passed += size;
+        bytes->clear();
+      } else {
+        passed = 0;  // the spool could not be written: all is in `bytes` again
+      }
     }
     const size_t have = bytes->size();
     bytes->resize(have + kBlock);
@@ -145,6 +209,7 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Enco
       if (hasUtf16Mark(*bytes)) {
         longestRun *= 2;
       }
+      utf16 = hasUtf16Mark(*bytes) || encoding == SpreadsheetText::Encoding::kUtf16;
     }
     if (got == 0) return textEnds(bytes->size());
     if (workbook) {
@@ -152,8 +217,8 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Enco
       continue;
     }
     // Random bytes, or `yes`, end as soon as they are known to be refused.
-    // (Only the first block is looked at for that, which a regular file's
-    // reading still holds whole.)
+    // (Only the first blocks are looked at for that, which are still held
+    // whole until they have said all they can.)
     if (passed == 0 && refusedWhateverFollows(*bytes, encoding, !regularFile, &looked)) {
       const size_t tenRows = endOfTheTenthLine(*bytes);
       return textEnds(std::min(bytes->size(), tenRows == std::string_view::npos ? kBlock : tenRows));

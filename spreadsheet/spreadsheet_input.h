@@ -11,7 +11,10 @@
 // A regular file's text is not kept: its bytes are looked at as they come,
 // to find where the reading ends, and the import reads them again where
 // they lie, a piece at a time (streamed_text.h). What comes through a pipe
-// or from a device is kept, as it can be read only once.
+// or from a device can be read only once: its first blocks are kept until
+// they have said whether it is refused, the rest goes to a file with no
+// name (anonymous_file.h) that the import reads as a regular file; where
+// none can be made, in memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,17 +38,18 @@ SpreadsheetKind spreadsheetKindOf(std::string_view bytes);
 struct SpreadsheetInput {
   std::string bytes;
   SpreadsheetKind kind = SpreadsheetKind::kText;
-  // A regular file's text: the bytes of `file` from `textStart` to
-  // `textEnd`, read `piece` at a time; when `file` is not valid, `bytes`.
+  // The text of a regular file, or of a pipe's spool: the bytes of `file`
+  // from `textStart` to `textEnd`, read `piece` at a time; when `file` is
+  // not valid, `bytes`.
   UniqueFd file;
   uint64_t textStart = 0;
   uint64_t textEnd = 0;
   size_t piece = kTextPiece;
 };
 
-// How a regular file's text is read: where it lies, a piece at a time, or
-// kept whole in `bytes` (as a pipe's is; only to check that both read the
-// same).
+// How a text is read: a regular file's where it lies and a pipe's from its
+// spool, a piece at a time, or kept whole in `bytes` (only to check that
+// both read the same).
 enum class TextReading { kInPieces, kWhole };
 
 // Reads what the descriptor gives into `input`; false on a read error.

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "charset/charset_converter.h"
@@ -226,6 +228,47 @@ TEST(Pieces, AFileEndsAtItsFirstCellLongerThanARecordsPastTheFirstBlock) {
   EXPECT_EQ(whole.find("学号「x」"), std::string::npos) << "nothing after it is read";
   EXPECT_EQ(importFromAFile(file, kTextPiece), whole);
   EXPECT_EQ(importFromAFile(file, 1000), whole);
+}
+
+// What comes through a pipe (or a socket) is read once: past its first blocks it is
+// kept in a file with no name, and read from there as a regular file is.
+TEST(Pieces, APipesTextIsReadFromItsSpoolAsFromMemory) {
+  std::string list = kHeader;
+  for (int row = 0; list.size() < kTextHeadBytes * 3 / 2; ++row) {
+    list += row % 5000 == 4999 ? "\"张\n三\",12,男,3,20050917\n" : kRows;
+  }
+  // The last ends at its overlong cell, which the whole import reads past.
+  const std::string endsEarly = list + std::string(5000, 'x') + "\n\xFF,x\n" + kRows;
+  for (const std::string& file : {utf8(list), list, "\xFF\xFE" + utf16(list, "UTF-16LE"), endsEarly}) {
+    std::vector<std::string> outcomes;
+    for (TextReading reading : {TextReading::kWhole, TextReading::kInPieces}) {
+      // A socket, as a pipe is no regular file; its writer is told, not
+      // killed, when the reading ends before the file does.
+      int ends[2];
+      ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+      std::thread writer([&] {
+        for (size_t at = 0; at < file.size();) {
+          const ssize_t wrote =
+              ::send(ends[1], file.data() + at, std::min<size_t>(file.size() - at, 7000), MSG_NOSIGNAL);
+          if (wrote <= 0) break;
+          at += static_cast<size_t>(wrote);
+        }
+        ::close(ends[1]);
+      });
+      SpreadsheetInput input;
+      EXPECT_TRUE(readSpreadsheetInput(ends[0], &input, SpreadsheetText::Encoding::kGuess, reading));
+      ::shutdown(ends[0], SHUT_RDWR);
+      writer.join();
+      ::close(ends[0]);
+      EXPECT_EQ(input.file.valid(), reading == TextReading::kInPieces) << "spooled";
+      EXPECT_LE(input.bytes.size(), reading == TextReading::kInPieces ? 0 : file.size());
+      ImportedRecords imported;
+      ASSERT_TRUE(importRecords(input, &imported));
+      outcomes.push_back(outcomeOf(imported));
+    }
+    EXPECT_TRUE(outcomes[0] == outcomes[1]) << "the spool's reading is not the memory's";
+    EXPECT_TRUE(outcomes[0] == wholeImport(file) || file == endsEarly);
+  }
 }
 
 }  // namespace
