@@ -163,13 +163,19 @@ bool refusedByTheDirectory(int error) { return error == EACCES || error == EPERM
 
 RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
   assert(lock.held());
+  const struct timespec clockBefore = KnownContent::clockNow();
   struct stat old;
   if (::fstat(lock.fd(), &old) != 0) return RosterStatus::fromErrno(errno);
   if (known_.stillHolds(list, FileStamp::of(old))) return {};
-  // A racily clean note that the file's bytes confirm (known_content.h).
+  // A racily clean note that the file's bytes confirm (known_content.h),
+  // noted again as a load notes it: trusted from now on where the file last
+  // changed before this save began.
   const std::optional<uint64_t> wanted = known_.digestToConfirm(list, FileStamp::of(old));
   uint64_t digest = 0;
-  if (wanted && digestOfFile(lock.fd(), &digest) && digest == *wanted) return {};
+  if (wanted && digestOfFile(lock.fd(), &digest) && digest == *wanted) {
+    known_.note(list, FileStamp::of(old), clockBefore, digest);
+    return {};
+  }
   // Where the file held the list's saved form before records were set, only
   // the records around them are formed; anything else forms the whole list.
   std::optional<FormAgainstFile> against;
