@@ -17,6 +17,7 @@
 
 #include "roster/roster_file.h"
 #include "roster/saved_form.h"
+#include "unit/as_user.h"
 
 namespace qingwu {
 namespace {
@@ -231,6 +232,36 @@ TEST_F(KeptEndsSaveTest, EachEdgeWritesThePlainForm) {
       saveAndCheck(roster, lock, list, true, what + ", then a second change");
     }
   }
+}
+
+// Where the directory takes no new file, the roster is rewritten in place,
+// which may have to move the tail: that way forms the whole list, after
+// records were set too. Run as nobody, whom the directory refuses.
+TEST_F(KeptEndsSaveTest, RewriteInPlaceAfterRecordsWereSetWritesThePlainForm) {
+  const std::string original = originalRoster();
+  std::ofstream(path_, std::ios::binary | std::ios::trunc) << original;
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(dir_.c_str(), test::kNobody, test::kNoGroup), 0);
+    ASSERT_EQ(::chown(path_.c_str(), test::kNobody, test::kNoGroup), 0);
+  }
+  ::chmod(path_.c_str(), 0644);
+  ::chmod(dir_.c_str(), 0555);
+  const ino_t before = statOf(path_).st_ino;
+  const int result = test::runAsNobody([&] {
+    RosterFile roster(path_);
+    StudentList& list = roster.records();
+    RosterLock lock;
+    if (!roster.lock(&lock, {}).ok() || !roster.load(lock, list).ok()) return 1;
+    // A longer record with the file's tail after it, which moves.
+    list.set(recordAt(list, 3), Field::kName, "一个长得多的名字");
+    setDorm(list, recordAt(list, 10), 555);
+    if (!roster.save(lock, list).ok()) return 2;
+    return readFile(path_) == SavedForm::of(list) ? 0 : 3;
+  });
+  ::chmod(dir_.c_str(), 0755);
+  EXPECT_EQ(result, 0) << "1: not loaded, 2: not saved, 3: not the plain form";
+  EXPECT_EQ(statOf(path_).st_ino, before) << "rewritten in place";
+  EXPECT_NE(readFile(path_), original);
 }
 
 // The size a save counts for a record is the length of what it writes.
