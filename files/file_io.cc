@@ -45,6 +45,7 @@ bool copyRange(int from, off_t offset, int to, off_t length) {
     if (copied == 0) return false;  // the file is shorter than it was
     break;                          // not in the kernel here: read and write
   }
+  if (offset >= end) return true;
   std::string block(1 << 18, '\0');
   while (offset < end) {
     const size_t wanted = static_cast<size_t>(std::min<off_t>(end - offset, block.size()));
