@@ -65,7 +65,9 @@ Session::Outcome Session::run(RosterWork work, const Dialog& dialog) {
   }
   if (!lockRoster()) return outcome_;
   if (changesTheRoster(work) && !roster_.canSave(lock_)) {
-    // Said before the first question instead of after the typing.
+    // Said before the first question instead of after the typing; nobody
+    // waits for the roster while the message waits for Enter.
+    lock_.release();
     writeRosterReadOnly(out());
     pause(in(), out(), guidance_);
     return outcome_;

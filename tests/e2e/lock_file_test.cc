@@ -48,5 +48,29 @@ TEST(LockFile, IsEmptyOnceAnImportHasEnded) {
   EXPECT_EQ(lockFileOf(dir), "");
 }
 
+// Told that the roster cannot be changed after all (it passed the access
+// check, then could not be opened for writing: a shim), a command lets the
+// roster go before it waits for Enter: a colleague's change goes through.
+TEST(LockFile, ACommandToldTheRosterIsReadOnlyHoldsNothingWhileItWaits) {
+  WorkDir dir;
+  dir.writeRoster(kR1);
+  RunOptions refused;
+  refused.environment = {{"LD_PRELOAD", QINGWU_ROSTER_NOT_WRITABLE},
+                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  StepRun run(dir, refused);
+  run.type(kLogin + "7\n");
+  ASSERT_TRUE(run.waitFor("名册是只读的，不能修改\n"));
+  EXPECT_EQ(lockFileOf(dir), "") << "no holder's line while the message waits";
+  StepRun colleague(dir);
+  colleague.type(kLogin + "7\n1\n");
+  EXPECT_TRUE(colleague.waitFor("请输入姓名：")) << "the colleague waits: " << colleague.pending();
+  colleague.type("新 9 女 109 20000909\n1\n" + kLogout);
+  EXPECT_EQ(colleague.finish(), 0);
+  EXPECT_EQ(dir.roster(), kNew + kR1);
+  run.type("\n" + kLogout);
+  EXPECT_EQ(run.finish(), 0);
+  EXPECT_EQ(dir.roster(), kNew + kR1);
+}
+
 }  // namespace
 }  // namespace qingwu::test
