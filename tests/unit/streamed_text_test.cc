@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -269,6 +270,18 @@ TEST(Pieces, APipesTextIsReadFromItsSpoolAsFromMemory) {
     EXPECT_TRUE(outcomes[0] == outcomes[1]) << "the spool's reading is not the memory's";
     EXPECT_TRUE(outcomes[0] == wholeImport(file) || file == endsEarly);
   }
+}
+
+// A file that cannot be read to its end (here a directory, which pread
+// refuses) is no list: the import says it could not be read.
+TEST(Pieces, AReadThatFailsIsSaidAsSuch) {
+  SpreadsheetInput input;
+  input.file = UniqueFd(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(input.file.valid());
+  input.textEnd = 100;
+  ImportedRecords imported;
+  ASSERT_TRUE(importRecords(input, &imported));
+  EXPECT_EQ(imported.unreadable, ImportedRecords::Unreadable::kReadFailed);
 }
 
 }  // namespace
