@@ -78,9 +78,13 @@ class FormAgainstFile {
         tailAt_(kept.fileSize - kept.tail),
         tail_(kept.tail),
         kept_(true) {
-    // The digest is of all the bytes written: the head's are read back.
-    digestKnown_ = addFileBytes(fd, 0, kept.head, &digest_);
-    compare();
+    // The digest is of all the bytes written: the head's are read back. An
+    // end that cannot be read sends the save the plain way, which copies
+    // only what it could read and compare.
+    ContentDigest tailRead;
+    readable_ = addFileBytes(fd, 0, kept.head, &digest_) &&
+                addFileBytes(fd, tailAt_, tail_, &tailRead);
+    if (readable_) compare();
   }
 
   static constexpr size_t kPiece = 1 << 16;
@@ -104,12 +108,16 @@ class FormAgainstFile {
   uint64_t tail() const { return tail_; }
   // Whether only the records between kept ends are formed.
   bool keptEnds() const { return kept_; }
+  // Whether the file's bytes at the kept ends could be read.
+  bool readable() const { return readable_; }
   SavedForm& rest() { return form_; }
   // Once next() is done: the digest of the whole saved form, where the file
   // could be read for it.
   std::optional<uint64_t> digest() {
-    if (!digestKnown_ || !addFileBytes(fd_, tailAt_, tail_, &digest_)) return std::nullopt;
-    digestKnown_ = false;  // the tail is in: asked once
+    if (!readable_ || digestTaken_ || !addFileBytes(fd_, tailAt_, tail_, &digest_)) {
+      return std::nullopt;
+    }
+    digestTaken_ = true;  // the tail is in: asked once
     return digest_.value();
   }
 
@@ -140,7 +148,8 @@ class FormAgainstFile {
   SavedForm form_;
   int fd_;
   ContentDigest digest_;
-  bool digestKnown_ = true;
+  bool readable_ = true;
+  bool digestTaken_ = false;
   uint64_t same_ = 0;
   uint64_t tailAt_ = 0;
   uint64_t tail_ = 0;
@@ -184,6 +193,7 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
     if (kept && (!held->digestToConfirm ||
                  (digestOfFile(lock.fd(), &digest) && digest == *held->digestToConfirm))) {
       against.emplace(*kept, lock.fd());
+      if (!against->readable()) against.reset();
     }
   }
   if (!against) against.emplace(list, lock.fd());
