@@ -189,6 +189,10 @@ def make_cases(qingwu, here):
     yield "random bytes (/dev/urandom)", "/dev/urandom", (NOT_A_SPREADSHEET,)
     yield "yes | qingwu --import -", ["yes"], ("第1行：学号为空",)
     yield "a 16 MB CSV line of short cells", one_line, ("第1行：这一行超过 1000 个单元格",)
+    # A line without end, through a pipe: the first MiB says it is refused.
+    yield "an endless CSV line through a pipe", \
+        ["python3", "-c", "exec('while(1):__import__(\"sys\").stdout.write(\"a,\"*65536)')"], \
+        ("第1行：这一行超过 1000 个单元格",)
     yield "UTF-16 with an odd byte count", utf16, ("第2行：",)
 
 

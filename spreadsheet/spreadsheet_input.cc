@@ -55,6 +55,7 @@ struct Looked {
   bool tenRows = false;
   size_t lineEnds = 0;  // counted in the bytes before `counted`
   size_t counted = 0;
+  bool longLine = false;  // refused for a line past a row's length: kept whole
 };
 
 bool refusedWhateverFollows(const std::string& bytes, SpreadsheetText::Encoding encoding,
@@ -68,12 +69,21 @@ bool refusedWhateverFollows(const std::string& bytes, SpreadsheetText::Encoding 
   looked->lineEnds += static_cast<size_t>(
       std::count(bytes.begin() + static_cast<std::ptrdiff_t>(looked->counted), bytes.end(), '\n'));
   looked->counted = bytes.size();
-  if (looked->lineEnds < 10) return false;
+  if (looked->lineEnds < 10) {
+    // A first MiB with fewer than ten line ends and no quote holds a line
+    // longer than any row may be, among the first ten rows: refused unless
+    // a header came before it (no header is looked for past the first MiB).
+    if (bytes.size() < kTextHeadBytes || bytes.find('"') != std::string::npos) return false;
+    looked->tenRows = true;
+    looked->longLine = true;
+    ImportedRecords probe;
+    return importRecords(bytes, &probe, encoding) && !probe.headerFound && probe.badRowCount > 0;
+  }
   const size_t tenRows = endOfTheTenthLine(bytes);
   // Ten line ends but not yet ten rows: looked at again as more comes, for
   // the first MiB (a file of empty lines is no list either way).
   if (tenRows == std::string_view::npos && bytes.find('"') == std::string::npos &&
-      bytes.size() < (size_t{1} << 20)) {
+      bytes.size() < kTextHeadBytes) {
     return false;
   }
   looked->tenRows = true;
@@ -221,6 +231,7 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Enco
     // whole until they have said all they can.)
     if (passed == 0 && refusedWhateverFollows(*bytes, encoding, !regularFile, &looked)) {
       const size_t tenRows = endOfTheTenthLine(*bytes);
+      if (looked.longLine) return textEnds(bytes->size());
       return textEnds(std::min(bytes->size(), tenRows == std::string_view::npos ? kBlock : tenRows));
     }
     // Lines are short: only a stretch without a line end longer than a

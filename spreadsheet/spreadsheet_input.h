@@ -4,8 +4,9 @@
 // longer than any cell a record may have (4096 bytes; the rest is never
 // looked at, and that row is the import's bad row), or until it is known
 // to be refused whatever follows (its first 64 KiB are no text, or, from a
-// pipe or a device, its first ten rows hold no header and a bad row: what
-// was read says why); a workbook up to a size no class list comes near.
+// pipe or a device, its first ten rows hold no header and a bad row, a line
+// longer than any row among them: what was read says why); a workbook up to
+// a size no class list comes near.
 // What kind of file it is is told here, once, by its first bytes.
 //
 // A regular file's text is not kept: its bytes are looked at as they come,

@@ -231,6 +231,29 @@ TEST(Pieces, AFileEndsAtItsFirstCellLongerThanARecordsPastTheFirstBlock) {
   EXPECT_EQ(importFromAFile(file, 1000), whole);
 }
 
+// `file` read as it comes through a pipe: a socket, as a pipe is no regular
+// file; its writer is told, not killed, when the reading ends before the
+// file does.
+SpreadsheetInput throughASocket(const std::string& file, TextReading reading) {
+  SpreadsheetInput input;
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return input;
+  std::thread writer([&] {
+    for (size_t at = 0; at < file.size();) {
+      const ssize_t wrote =
+          ::send(ends[1], file.data() + at, std::min<size_t>(file.size() - at, 7000), MSG_NOSIGNAL);
+      if (wrote <= 0) break;
+      at += static_cast<size_t>(wrote);
+    }
+    ::close(ends[1]);
+  });
+  EXPECT_TRUE(readSpreadsheetInput(ends[0], &input, SpreadsheetText::Encoding::kGuess, reading));
+  ::shutdown(ends[0], SHUT_RDWR);
+  writer.join();
+  ::close(ends[0]);
+  return input;
+}
+
 // What comes through a pipe (or a socket) is read once: past its first blocks it is
 // kept in a file with no name, and read from there as a regular file is.
 TEST(Pieces, APipesTextIsReadFromItsSpoolAsFromMemory) {
@@ -243,24 +266,7 @@ TEST(Pieces, APipesTextIsReadFromItsSpoolAsFromMemory) {
   for (const std::string& file : {utf8(list), list, "\xFF\xFE" + utf16(list, "UTF-16LE"), endsEarly}) {
     std::vector<std::string> outcomes;
     for (TextReading reading : {TextReading::kWhole, TextReading::kInPieces}) {
-      // A socket, as a pipe is no regular file; its writer is told, not
-      // killed, when the reading ends before the file does.
-      int ends[2];
-      ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-      std::thread writer([&] {
-        for (size_t at = 0; at < file.size();) {
-          const ssize_t wrote =
-              ::send(ends[1], file.data() + at, std::min<size_t>(file.size() - at, 7000), MSG_NOSIGNAL);
-          if (wrote <= 0) break;
-          at += static_cast<size_t>(wrote);
-        }
-        ::close(ends[1]);
-      });
-      SpreadsheetInput input;
-      EXPECT_TRUE(readSpreadsheetInput(ends[0], &input, SpreadsheetText::Encoding::kGuess, reading));
-      ::shutdown(ends[0], SHUT_RDWR);
-      writer.join();
-      ::close(ends[0]);
+      SpreadsheetInput input = throughASocket(file, reading);
       EXPECT_EQ(input.file.valid(), reading == TextReading::kInPieces) << "spooled";
       EXPECT_LE(input.bytes.size(), reading == TextReading::kInPieces ? 0 : file.size());
       ImportedRecords imported;
@@ -270,6 +276,31 @@ TEST(Pieces, APipesTextIsReadFromItsSpoolAsFromMemory) {
     EXPECT_TRUE(outcomes[0] == outcomes[1]) << "the spool's reading is not the memory's";
     EXPECT_TRUE(outcomes[0] == wholeImport(file) || file == endsEarly);
   }
+}
+
+// A pipe whose first MiB holds fewer than ten line ends has a line longer
+// than any row among its first rows: without a header before it, nothing
+// more is read (it could go on for ever); after a header, all of it is, as
+// from a file.
+TEST(Pieces, APipesLineLongerThanAnyRowEndsItsReadingUnlessAHeaderCameFirst) {
+  std::string longLine;
+  while (longLine.size() < kTextHeadBytes * 3 / 2) longLine += "a,";
+  longLine += "\n";
+  const std::string headed = kHeader + longLine + kRows;
+  SpreadsheetInput spooled = throughASocket(headed, TextReading::kInPieces);
+  EXPECT_TRUE(spooled.file.valid()) << "read on, into the spool";
+  ImportedRecords all;
+  ASSERT_TRUE(importRecords(spooled, &all));
+  EXPECT_EQ(outcomeOf(all), wholeImport(headed));
+
+  const std::string headless = std::string(kRows) + longLine + kRows;
+  SpreadsheetInput held = throughASocket(headless, TextReading::kInPieces);
+  EXPECT_LE(held.bytes.size(), kTextHeadBytes + 65536) << "held only as far as the first MiB";
+  EXPECT_FALSE(held.file.valid());
+  ImportedRecords imported;
+  ASSERT_TRUE(importRecords(held, &imported));
+  EXPECT_GT(imported.badRowCount, 0);
+  EXPECT_FALSE(imported.headerFound);
 }
 
 // A file that cannot be read to its end (here a directory, which pread
