@@ -1,7 +1,5 @@
 #include "spreadsheet/xlsx_export.h"
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include "roster/field_rules.h"
 #include "spreadsheet/field_names.h"
 #include "spreadsheet/csv_field.h"
+#include "spreadsheet/xlsx_writer_library.h"
 
 namespace qingwu {
 namespace {
@@ -58,9 +57,10 @@ double widthOf(const std::string& utf8) {
 
 class Workbook {
  public:
-  explicit Workbook(const std::string& path) : book_(workbook_new(path.c_str())) {}
+  Workbook(const XlsxWriterLibrary& lxw, const std::string& path)
+      : lxw_(lxw), book_(lxw.workbookNew(path.c_str())) {}
   ~Workbook() {
-    if (book_ != nullptr) workbook_close(book_);
+    if (book_ != nullptr) lxw_.workbookClose(book_);
   }
   Workbook(const Workbook&) = delete;
   Workbook& operator=(const Workbook&) = delete;
@@ -70,10 +70,11 @@ class Workbook {
   bool close() {
     lxw_workbook* book = book_;
     book_ = nullptr;
-    return workbook_close(book) == LXW_NO_ERROR;
+    return lxw_.workbookClose(book) == LXW_NO_ERROR;
   }
 
  private:
+  const XlsxWriterLibrary& lxw_;
   lxw_workbook* book_;
 };
 
@@ -87,6 +88,9 @@ bool namesAnotherWorkbook(const std::string& path) {
 
 ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
   const RosterStatus writeFailed(RosterStatus::kWriteFailed, 0);
+  const XlsxWriterLibrary* const loaded = XlsxWriterLibrary::get();
+  if (loaded == nullptr) return {writeFailed, 0};
+  const XlsxWriterLibrary& lxw = *loaded;
   FileLocation location;
   ReplacementFile replacement;
   const RosterStatus started = startReplacing(path, &location, &replacement);
@@ -95,19 +99,19 @@ ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
   // descriptor. Its own messages (English, naming that path) are not shown:
   // a failure is said as every failed write is.
   const SilencedStandardError quiet;
-  Workbook book("/proc/self/fd/" + std::to_string(replacement.fd()));
+  Workbook book(lxw, "/proc/self/fd/" + std::to_string(replacement.fd()));
   if (book.get() == nullptr) return {writeFailed, 0};
-  lxw_worksheet* sheet = workbook_add_worksheet(book.get(), kSheetName);
-  lxw_format* bold = workbook_add_format(book.get());
-  format_set_bold(bold);
-  lxw_format* dateFormat = workbook_add_format(book.get());
-  format_set_num_format(dateFormat, "yyyy-mm-dd");
+  lxw_worksheet* sheet = lxw.addWorksheet(book.get(), kSheetName);
+  lxw_format* bold = lxw.addFormat(book.get());
+  lxw.setBold(bold);
+  lxw_format* dateFormat = lxw.addFormat(book.get());
+  lxw.setNumFormat(dateFormat, "yyyy-mm-dd");
 
   CharsetConverter toUtf8("UTF-8", "GBK", kUtf8ReplacementCharacter);
   double widths[kFieldCount] = {};
   for (size_t column = 0; column < kFieldCount; ++column) {
     const std::string header = toUtf8.convertAll(kFieldNames[column].header);
-    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column), header.c_str(), bold);
+    lxw.writeString(sheet, 0, static_cast<lxw_col_t>(column), header.c_str(), bold);
     widths[column] = widthOf(header);
   }
   const size_t headerReplacements = toUtf8.replacements();
@@ -120,7 +124,7 @@ ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
       const auto col = static_cast<lxw_col_t>(column);
       if (info.kind == FieldKind::kText) {
         const std::string text = withControlPictures(toUtf8.convertAll(record->text(info.field)));
-        taken = taken && worksheet_write_string(sheet, row, col, text.c_str(), nullptr) == LXW_NO_ERROR;
+        taken = taken && lxw.writeString(sheet, row, col, text.c_str(), nullptr) == LXW_NO_ERROR;
         widths[column] = std::max(widths[column], widthOf(text));
         continue;
       }
@@ -128,28 +132,28 @@ ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
       std::optional<lxw_datetime> date;
       if (info.field == Field::kBirth) date = realDate(value);
       if (date && value < kFirstSerialDate) {
-        taken = taken && worksheet_write_string(sheet, row, col, dateText(*date).c_str(), nullptr) ==
+        taken = taken && lxw.writeString(sheet, row, col, dateText(*date).c_str(), nullptr) ==
                              LXW_NO_ERROR;
         widths[column] = std::max(widths[column], 10.0);
       } else if (date) {
-        taken = taken && worksheet_write_datetime(sheet, row, col, &*date, dateFormat) == LXW_NO_ERROR;
+        taken = taken && lxw.writeDatetime(sheet, row, col, &*date, dateFormat) == LXW_NO_ERROR;
         widths[column] = std::max(widths[column], 10.0);
       } else {
-        taken = taken && worksheet_write_number(sheet, row, col, value, nullptr) == LXW_NO_ERROR;
+        taken = taken && lxw.writeNumber(sheet, row, col, value, nullptr) == LXW_NO_ERROR;
         widths[column] = std::max(widths[column], static_cast<double>(std::to_string(value).size()));
       }
     }
   }
   for (size_t column = 0; column < kFieldCount; ++column) {
     const auto col = static_cast<lxw_col_t>(column);
-    worksheet_set_column(sheet, col, col, widths[column] + 2, nullptr);
+    lxw.setColumn(sheet, col, col, widths[column] + 2, nullptr);
   }
-  worksheet_freeze_panes(sheet, 1, 0);
-  worksheet_autofilter(sheet, 0, 0, row - 1, static_cast<lxw_col_t>(kFieldCount - 1));
-  worksheet_set_paper(sheet, kPaperA4);
-  worksheet_repeat_rows(sheet, 0, 0);
-  worksheet_fit_to_pages(sheet, 1, 0);
-  worksheet_set_footer(sheet, "&C&P / &N");
+  lxw.freezePanes(sheet, 1, 0);
+  lxw.autofilter(sheet, 0, 0, row - 1, static_cast<lxw_col_t>(kFieldCount - 1));
+  lxw.setPaper(sheet, kPaperA4);
+  lxw.repeatRows(sheet, 0, 0);
+  lxw.fitToPages(sheet, 1, 0);
+  lxw.setFooter(sheet, "&C&P / &N");
   if (!taken) return {writeFailed, 0};
   if (!book.close() || !replacement.sync() || !replacement.replace()) return {writeFailed, 0};
   return {{}, toUtf8.replacements() - headerReplacements};
