@@ -70,10 +70,11 @@ bool refusedWhateverFollows(const std::string& bytes, SpreadsheetText::Encoding 
       std::count(bytes.begin() + static_cast<std::ptrdiff_t>(looked->counted), bytes.end(), '\n'));
   looked->counted = bytes.size();
   if (looked->lineEnds < 10) {
-    // A first MiB with fewer than ten line ends and no quote holds a line
-    // longer than any row may be, among the first ten rows: refused unless
-    // a header came before it (no header is looked for past the first MiB).
-    if (bytes.size() < kTextHeadBytes || bytes.find('"') != std::string::npos) return false;
+    // A first MiB with fewer than ten line ends holds a row longer than any
+    // row may be among the first ten (a quoted line end only makes rows
+    // longer): refused unless a header came before it (no header is looked
+    // for past the first MiB).
+    if (bytes.size() < kTextHeadBytes) return false;
     looked->tenRows = true;
     looked->longLine = true;
     ImportedRecords probe;

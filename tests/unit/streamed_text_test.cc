@@ -293,14 +293,18 @@ TEST(Pieces, APipesLineLongerThanAnyRowEndsItsReadingUnlessAHeaderCameFirst) {
   ASSERT_TRUE(importRecords(spooled, &all));
   EXPECT_EQ(outcomeOf(all), wholeImport(headed));
 
-  const std::string headless = std::string(kRows) + longLine + kRows;
-  SpreadsheetInput held = throughASocket(headless, TextReading::kInPieces);
-  EXPECT_LE(held.bytes.size(), kTextHeadBytes + 65536) << "held only as far as the first MiB";
-  EXPECT_FALSE(held.file.valid());
-  ImportedRecords imported;
-  ASSERT_TRUE(importRecords(held, &imported));
-  EXPECT_GT(imported.badRowCount, 0);
-  EXPECT_FALSE(imported.headerFound);
+  std::string quotedLine;
+  while (quotedLine.size() < kTextHeadBytes * 3 / 2) quotedLine += "\"a\",";
+  for (const std::string& line : {longLine, quotedLine}) {
+    const std::string headless = std::string(kRows) + line + kRows;
+    SpreadsheetInput held = throughASocket(headless, TextReading::kInPieces);
+    EXPECT_LE(held.bytes.size(), kTextHeadBytes + 65536) << "held only as far as the first MiB";
+    EXPECT_FALSE(held.file.valid());
+    ImportedRecords imported;
+    ASSERT_TRUE(importRecords(held, &imported));
+    EXPECT_GT(imported.badRowCount, 0);
+    EXPECT_FALSE(imported.headerFound);
+  }
 }
 
 // A file that cannot be read to its end (here a directory, which pread
