@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz/fuzz_roster_path.h"
 #include "roster/roster_file.h"
 #include "roster/saved_form.h"
 
@@ -30,22 +31,6 @@ using qingwu::RosterLock;
 using qingwu::SavedForm;
 using qingwu::Student;
 using qingwu::StudentList;
-
-// The fuzzer reads and writes its corpus by relative paths, so the roster
-// lives at an absolute one.
-const std::string& rosterPath() {
-  static const std::string path = [] {
-    // Memory-backed where there is one: every save syncs the file.
-    char memory[] = "/dev/shm/qingwu-save-fuzz-XXXXXX";
-    char disk[] = "/tmp/qingwu-save-fuzz-XXXXXX";
-    char* pattern = ::mkdtemp(memory) != nullptr ? memory : ::mkdtemp(disk);
-    if (pattern == nullptr) std::abort();
-    static std::string directory = pattern;
-    std::atexit([] { std::filesystem::remove_all(directory); });
-    return directory + "/" + qingwu::kRosterFileName;
-  }();
-  return path;
-}
 
 std::string readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -115,7 +100,7 @@ std::string initialRoster(size_t records) {
 // Another program changes the roster in place: a byte flipped with the
 // length and the modification time kept, or bytes added at the end.
 void changeElsewhere(Script& script) {
-  const std::string path = rosterPath();
+  const std::string path = fuzzRosterPath();
   struct stat before;
   if (::stat(path.c_str(), &before) != 0) std::abort();
   if (script.byte() % 2 == 0 && before.st_size > 0) {
@@ -139,17 +124,17 @@ void changeElsewhere(Script& script) {
 // the tick of the file's change and confirmed by the digest of its bytes.
 void saveAndCheck(RosterFile& roster, RosterLock& lock, StudentList& list, bool loadAfter) {
   struct stat before;
-  check(::stat(rosterPath().c_str(), &before) == 0);
+  check(::stat(fuzzRosterPath().c_str(), &before) == 0);
   check(roster.save(lock, list).ok());
-  check(readFile(rosterPath()) == SavedForm::of(list));
+  check(readFile(fuzzRosterPath()) == SavedForm::of(list));
   if (!loadAfter) return;
   struct stat info;
-  check(::stat(rosterPath().c_str(), &info) == 0);
+  check(::stat(fuzzRosterPath().c_str(), &info) == 0);
   const bool written = info.st_ino != before.st_ino;
   const uint64_t generation = list.generation();
   check(roster.load(lock, list).ok());
   if (written) check(list.generation() == generation);
-  check(SavedForm::of(list) == readFile(rosterPath()));
+  check(SavedForm::of(list) == readFile(fuzzRosterPath()));
 }
 
 }  // namespace
@@ -160,9 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Now and then (one input in eight) a roster of more than one block of
   // the saved form (9000 of these records take 266 KB).
   const size_t records = (first & 0xE0) == 0xE0 ? 9000 + (first & 0x1f) : first % 40;
-  std::ofstream(rosterPath(), std::ios::trunc | std::ios::binary) << initialRoster(records);
+  std::ofstream(fuzzRosterPath(), std::ios::trunc | std::ios::binary) << initialRoster(records);
 
-  RosterFile roster(rosterPath());
+  RosterFile roster(fuzzRosterPath());
   StudentList& list = roster.records();
   for (int command = 0; command < 16 && !script.done(); ++command) {
     RosterLock lock;

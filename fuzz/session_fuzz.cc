@@ -15,6 +15,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "fuzz/fuzz_roster_path.h"
 #include "roster/roster_file.h"
 #include "roster/saved_form.h"
 #include "shell/login_screen.h"
@@ -24,32 +25,16 @@ namespace {
 
 const char kSeedRoster[] = "A\t1\tM\t1\t1\n\nB\t2\tF\t2\t2\n\nA\t3\tM\t3\t3\n\n";
 
-// The fuzzer reads and writes its corpus by relative paths, so the roster
-// lives at an absolute one instead of in a changed working directory.
-const std::string& rosterPath() {
-  static const std::string path = [] {
-    // Memory-backed where there is one: every save syncs the file.
-    char memory[] = "/dev/shm/qingwu-fuzz-XXXXXX";
-    char disk[] = "/tmp/qingwu-fuzz-XXXXXX";
-    char* pattern = ::mkdtemp(memory) != nullptr ? memory : ::mkdtemp(disk);
-    if (pattern == nullptr) std::abort();
-    static std::string directory = pattern;
-    std::atexit([] { std::filesystem::remove_all(directory); });
-    return directory + "/" + qingwu::kRosterFileName;
-  }();
-  return path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::ofstream(rosterPath(), std::ios::trunc) << kSeedRoster;
+  std::ofstream(fuzzRosterPath(), std::ios::trunc) << kSeedRoster;
 
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   std::ostringstream out;
   qingwu::Console console(in, out);
   const qingwu::PasswordSource password(std::string("1"), std::nullopt);
-  qingwu::RosterFile roster(rosterPath());
+  qingwu::RosterFile roster(fuzzRosterPath());
 #ifdef QINGWU_FUZZ_GUIDED
   qingwu::Guided guided;
   guided.guidance.on = true;
