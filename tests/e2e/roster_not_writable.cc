@@ -1,6 +1,7 @@
 // Preloaded into the program by a test: the roster cannot be opened for
 // writing although the access check lets the user write it, as when its
-// rights change between the two.
+// rights change between the two. (On a 64-bit system the program's openat
+// is the only one; openat64 is the same call.)
 #include <dlfcn.h>
 #include <fcntl.h>
 
@@ -36,17 +37,6 @@ int openat(int directory, const char* path, int flags, ...) {
   }
   static const auto next = reinterpret_cast<OpenAt>(::dlsym(RTLD_NEXT, "openat"));
   return next(directory, path, flags, mode);
-}
-
-int openat64(int directory, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = va_arg(arguments, mode_t);
-    va_end(arguments);
-  }
-  return openat(directory, path, flags, mode);
 }
 
 }  // extern "C"
