@@ -19,6 +19,8 @@
 #include "roster/saved_form.h"
 #include "unit/as_user.h"
 
+#include "unit/temporary_directory.h"
+
 namespace qingwu {
 namespace {
 
@@ -183,14 +185,6 @@ const EditCase kCases[] = {
 
 class KeptEndsSaveTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qingwu-kept-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = dir_ + "/Student.txt";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // The save of `list` under `lock`: the file then holds the plain form, a
   // new file where something was to be written, and the next load keeps
   // the list.
@@ -206,8 +200,9 @@ class KeptEndsSaveTest : public testing::Test {
     EXPECT_EQ(difference(SavedForm::of(list), readFile(path_)), "") << what;
   }
 
-  std::string dir_;
-  std::string path_;
+  test::TemporaryDirectory made_{"qingwu-kept"};
+  std::string dir_ = made_.path();
+  std::string path_ = dir_ + "/Student.txt";
 };
 
 // Each case after a load whose note is trusted, and after one in the tick

@@ -20,6 +20,8 @@
 #include "roster/saved_form.h"
 #include "unit/as_user.h"
 
+#include "unit/temporary_directory.h"
+
 namespace qingwu {
 namespace {
 
@@ -57,17 +59,9 @@ void addRecord(StudentList& list, const std::string& name, int32_t number) {
 
 class RosterFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qingwu-roster-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = dir_ + "/Student.txt";
-    ::chmod(dir_.c_str(), 0755);
-  }
-  void TearDown() override {
-    ::chmod(dir_.c_str(), 0700);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { ::chmod(dir_.c_str(), 0755); }
+  // A test may have taken its rights away.
+  void TearDown() override { ::chmod(made_.path().c_str(), 0700); }
 
   void write(const std::string& bytes) const { writeFile(path_, bytes); }
   std::string read() const { return readFile(path_); }
@@ -120,8 +114,9 @@ class RosterFileTest : public testing::Test {
     ASSERT_TRUE(roster.load(*lock, *list).ok());
   }
 
-  std::string dir_;
-  std::string path_;
+  test::TemporaryDirectory made_{"qingwu-roster"};
+  std::string dir_ = made_.path();
+  std::string path_ = dir_ + "/Student.txt";
 };
 
 TEST_F(RosterFileTest, EnsureCreatesAMissingRosterAtZeroBytes) {

@@ -10,6 +10,8 @@
 #include "shell/password_file.h"
 #include "shell/password_source.h"
 
+#include "unit/temporary_directory.h"
+
 namespace qingwu {
 namespace {
 
@@ -57,14 +59,8 @@ TEST(TeacherPassword, WhatIsNoCryptStringClosesTheLogin) {
 
 class PasswordFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qingwu-config-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(home_); }
-
-  std::string home_;
+  test::TemporaryDirectory made_{"qingwu-config"};
+  std::string home_ = made_.path();
 };
 
 TEST_F(PasswordFileTest, StoresOneLineOfHashInPrivateFiles) {
