@@ -217,10 +217,8 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Enco
       if (regularFile && (workbook || !inPieces)) {
         bytes->reserve(std::min<size_t>(static_cast<size_t>(info.st_size), kLargestWorkbook) + kBlock);
       }
-      if (hasUtf16Mark(*bytes)) {
-        longestRun *= 2;
-      }
       utf16 = hasUtf16Mark(*bytes) || encoding == SpreadsheetText::Encoding::kUtf16;
+      if (utf16) longestRun *= 2;
     }
     if (got == 0) return textEnds(bytes->size());
     if (workbook) {
@@ -251,8 +249,12 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Enco
             return textEnds(kept);
           }
         }
-      } else {
-        run += static_cast<size_t>(lineEnd - at);
+      } else if (lineEnd == end) {
+        // The line goes on in the next block: only its last cell counts on.
+        const char* cellStart = lineEnd;
+        while (cellStart > at && !endsACell(cellStart[-1])) --cellStart;
+        run = cellStart == at ? run + static_cast<size_t>(lineEnd - at)
+                              : static_cast<size_t>(lineEnd - cellStart);
       }
       if (lineEnd == end) break;
       run = 0;

@@ -231,6 +231,32 @@ TEST(Pieces, AFileEndsAtItsFirstCellLongerThanARecordsPastTheFirstBlock) {
   EXPECT_EQ(importFromAFile(file, 1000), whole);
 }
 
+// Short cells before a block's edge and a long one after it, on one line,
+// are cells of their own sizes: the reading does not end at the long one,
+// which is within a cell's bound.
+TEST(Pieces, CellsOnALineAcrossABlockEdgeCountEachOnItsOwn) {
+  std::string file = kHeader;
+  while (file.size() < 65536 - 3000) file += "李四,7,女,2,20000101\n";
+  file += std::string(65536 - file.size() - 1, ',') + "x" + std::string(1200, 'y') + "\n" + kRows;
+  const std::string whole = wholeImport(file);
+  EXPECT_EQ(whole.find("超过 4096 字节"), std::string::npos) << whole;
+  EXPECT_EQ(importFromAFile(file, kTextPiece), whole);
+}
+
+// Told the file is UTF-16 without its mark, a cell may take twice the bytes
+// as it does with one.
+TEST(Pieces, Utf16WithoutAMarkHasCellsOfTwiceTheBytes) {
+  const std::string file = utf16(kHeader + std::string(2100, 'x') + ",7,女,2,20000101\n" + kRows, "UTF-16LE");
+  const int fd = ::memfd_create("list", MFD_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  ::lseek(fd, 0, SEEK_SET);
+  SpreadsheetInput told;
+  EXPECT_TRUE(readSpreadsheetInput(fd, &told, SpreadsheetText::Encoding::kUtf16, TextReading::kWhole));
+  ::close(fd);
+  EXPECT_EQ(told.bytes.size(), file.size()) << "read to its end, past the 2100 characters";
+}
+
 // `file` read as it comes through a pipe: a socket, as a pipe is no regular
 // file; its writer is told, not killed, when the reading ends before the
 // file does.
