@@ -184,27 +184,28 @@ char detectDelimiter(std::string_view text) {
 
 namespace {
 
-// A text given whole, as one piece.
+// A text given whole, handed on a look-ahead at a time: the reader's window
+// holds no copy of all of it.
 class WholeText : public TextPieces {
  public:
   explicit WholeText(std::string_view text) : text_(text) {}
   bool next(std::string* text) override {
-    if (given_) return false;
-    given_ = true;
-    text->append(text_);
+    if (text_.empty()) return false;
+    const std::string_view piece = text_.substr(0, kCsvLookAhead);
+    text->append(piece);
+    text_.remove_prefix(piece.size());
     return true;
   }
 
  private:
   std::string_view text_;
-  bool given_ = false;
 };
 
 }  // namespace
 
 struct CsvReader::State {
-  State(TextPieces& from, std::string start, char delimiter, CsvReading how, size_t ahead)
-      : pieces(from), window(std::move(start)), lookAhead(ahead), reading(how),
+  State(TextPieces& from, char delimiter, CsvReading how, size_t ahead)
+      : pieces(from), lookAhead(ahead), reading(how),
         parser(CSV_REPALL_NL), counter{nullptr}, plainLines(delimiter) {
     if (!parser.made()) return;
     csv_set_delim(parser.get(), static_cast<unsigned char>(delimiter));
@@ -241,13 +242,12 @@ struct CsvReader::State {
 
 CsvReader::CsvReader(std::string_view text, char delimiter, CsvReading reading) {
   auto whole = std::make_unique<WholeText>(text);
-  state_ = std::make_unique<State>(*whole, std::string(), delimiter, reading, kCsvLookAhead);
+  state_ = std::make_unique<State>(*whole, delimiter, reading, kCsvLookAhead);
   state_->whole = std::move(whole);
 }
 
-CsvReader::CsvReader(TextPieces& pieces, std::string start, char delimiter, CsvReading reading,
-                     size_t lookAhead)
-    : state_(std::make_unique<State>(pieces, std::move(start), delimiter, reading, lookAhead)) {}
+CsvReader::CsvReader(TextPieces& pieces, char delimiter, CsvReading reading, size_t lookAhead)
+    : state_(std::make_unique<State>(pieces, delimiter, reading, lookAhead)) {}
 
 CsvReader::~CsvReader() = default;
 
@@ -300,7 +300,7 @@ bool readCsv(std::string_view text, char delimiter, CellTable* table, CsvReading
 
 bool readCsv(TextPieces& pieces, char delimiter, CellTable* table, CsvReading reading,
              size_t lookAhead) {
-  CsvReader reader(pieces, std::string(), delimiter, reading, lookAhead);
+  CsvReader reader(pieces, delimiter, reading, lookAhead);
   return reader.read(table, SIZE_MAX);
 }
 

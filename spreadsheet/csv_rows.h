@@ -57,9 +57,9 @@ class CsvReader {
   // REQUIRES: `text` outlives the reader.
   CsvReader(std::string_view text, char delimiter,
             CsvReading reading = CsvReading::kPlainLinesSplitAtOnce);
-  // The text of `pieces`, after `start`, which is its beginning as read
-  // already. REQUIRES: `pieces` outlive the reader; `lookAhead` > 0.
-  CsvReader(TextPieces& pieces, std::string start, char delimiter,
+  // The text of `pieces`. REQUIRES: `pieces` outlive the reader;
+  // `lookAhead` > 0.
+  CsvReader(TextPieces& pieces, char delimiter,
             CsvReading reading = CsvReading::kPlainLinesSplitAtOnce,
             size_t lookAhead = kCsvLookAhead);
   ~CsvReader();

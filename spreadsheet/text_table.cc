@@ -189,7 +189,7 @@ TextRows::TextRows(TextSource& source, SpreadsheetText::Encoding encoding, size_
       headerDelimiter(std::string_view(start).substr(0, kTextHeadBytes), charset);
   const size_t lookAhead = std::min(piece, kCsvLookAhead);
   pieces_ = std::make_unique<StartThenRest>(std::move(start), *text_, lookAhead);
-  reader_.emplace(*pieces_, std::string(), delimiter, CsvReading::kPlainLinesSplitAtOnce, lookAhead);
+  reader_.emplace(*pieces_, delimiter, CsvReading::kPlainLinesSplitAtOnce, lookAhead);
 }
 
 bool TextRows::next(CellTable* table) {
