@@ -221,7 +221,7 @@ class ContentXml : public XmlEvents {
     if (!cell_.text.empty()) {
       // A value repeated past the sheet's last column is no sheet's.
       if (uint64_t{column_} + cellRepeat_ > kSheetColumns) refuseAsTooComplex();
-      for (uint32_t i = 0; i < cellRepeat_ && column_ + i < kSheetColumns; ++i) {
+      for (uint32_t i = 0; i < cellRepeat_; ++i) {
         rowCells_.emplace_back(column_ + i, cell_);
       }
     }

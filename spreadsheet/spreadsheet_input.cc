@@ -55,7 +55,8 @@ struct Looked {
   bool tenRows = false;
   size_t lineEnds = 0;  // counted in the bytes before `counted`
   size_t counted = 0;
-  bool longLine = false;  // refused for a line past a row's length: kept whole
+  // Where the text ends once it is refused: what was read says why.
+  size_t refusedEnd = 0;
 };
 
 bool refusedWhateverFollows(const std::string& bytes, SpreadsheetText::Encoding encoding,
@@ -63,7 +64,11 @@ bool refusedWhateverFollows(const std::string& bytes, SpreadsheetText::Encoding 
   if (hasUtf16Mark(bytes) || encoding == SpreadsheetText::Encoding::kUtf16) return false;
   if (!looked->text && bytes.size() >= kBlock) {
     looked->text = true;
-    if (!looksLikeText(bytes)) return true;
+    if (!looksLikeText(bytes)) {
+      const size_t tenRows = endOfTheTenthLine(bytes);
+      looked->refusedEnd = tenRows == std::string_view::npos ? kBlock : tenRows;
+      return true;
+    }
   }
   if (looked->tenRows || !mayHaveNoEnd) return false;
   looked->lineEnds += static_cast<size_t>(
@@ -76,7 +81,7 @@ bool refusedWhateverFollows(const std::string& bytes, SpreadsheetText::Encoding 
     // for past the first MiB).
     if (bytes.size() < kTextHeadBytes) return false;
     looked->tenRows = true;
-    looked->longLine = true;
+    looked->refusedEnd = bytes.size();  // the long row whole
     ImportedRecords probe;
     return importRecords(bytes, &probe, encoding) && !probe.headerFound && probe.badRowCount > 0;
   }
@@ -89,6 +94,7 @@ bool refusedWhateverFollows(const std::string& bytes, SpreadsheetText::Encoding 
   }
   looked->tenRows = true;
   if (tenRows == std::string_view::npos) return false;
+  looked->refusedEnd = tenRows;
   ImportedRecords probe;
   return importRecords(std::string_view(bytes).substr(0, tenRows), &probe, encoding) &&
          !probe.headerFound && probe.badRowCount > 0;
@@ -229,9 +235,7 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Enco
     // (Only the first blocks are looked at for that, which are still held
     // whole until they have said all they can.)
     if (passed == 0 && refusedWhateverFollows(*bytes, encoding, !regularFile, &looked)) {
-      const size_t tenRows = endOfTheTenthLine(*bytes);
-      if (looked.longLine) return textEnds(bytes->size());
-      return textEnds(std::min(bytes->size(), tenRows == std::string_view::npos ? kBlock : tenRows));
+      return textEnds(std::min(bytes->size(), looked.refusedEnd));
     }
     // Lines are short: only a stretch without a line end longer than a
     // cell may be is looked at byte by byte.
