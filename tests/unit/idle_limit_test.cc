@@ -69,6 +69,16 @@ TEST(IdleLimit, ScopesNestAndGiveTheLimitBack) {
   IdleLimit::Scope onNothing(nullptr, 5);  // plain streams: nothing to change
 }
 
+TEST(IdleLimit, TheRunsLimitSetDuringAScopeHoldsOnceItEnds) {
+  IdleLimit limit;
+  {
+    IdleLimit::Scope none(&limit, -1);
+    limit.set(120);
+    EXPECT_LT(limit.milliseconds(), 0) << "the scope's own still";
+  }
+  EXPECT_EQ(limit.milliseconds(), 120000);
+}
+
 TEST(IdleLimit, NoKeyWithinTheLimitEndsTheInputUntilCleared) {
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);
