@@ -1,5 +1,7 @@
 #include "roster/known_content.h"
 
+#include "roster/content_digest.h"
+
 namespace qingwu {
 namespace {
 
@@ -43,6 +45,15 @@ std::optional<KnownContent::Held> KnownContent::heldOf(const StudentList& list,
                                                       const FileStamp& now) const {
   if (!known_ || serial_ != list.serial() || !(stamp_ == now)) return std::nullopt;
   return Held{generation_, trusted_ ? std::nullopt : digest_};
+}
+
+bool KnownContent::confirmByBytes(int fd, const StudentList& list, const FileStamp& now,
+                                  const struct timespec& clockBefore) {
+  const std::optional<uint64_t> wanted = digestToConfirm(list, now);
+  uint64_t digest = 0;
+  if (!wanted || !digestOfFile(fd, &digest) || digest != *wanted) return false;
+  note(list, now, clockBefore, digest);
+  return true;
 }
 
 }  // namespace qingwu

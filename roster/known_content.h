@@ -38,6 +38,11 @@ class KnownContent {
   // Where the note is racily clean: the digest that the file's bytes must
   // have for it to hold the saved form of `list` still; else nothing.
   std::optional<uint64_t> digestToConfirm(const StudentList& list, const FileStamp& now) const;
+  // Whether the file open as `fd`, as `now` finds it after `clockBefore`,
+  // holds the saved form of `list` by that digest of its bytes; noted again
+  // then, as a load notes a file it read.
+  bool confirmByBytes(int fd, const StudentList& list, const FileStamp& now,
+                      const struct timespec& clockBefore);
 
   // What the file, as `now` finds it, holds of `list` whatever changed in
   // the list since the note: the saved form of the list as it was at

@@ -96,11 +96,7 @@ RosterStatus RosterFile::readUnlessKnown(int fd, const FileStamp& stamp,
   RosterStatus status;
   if (!known_.stillHolds(list, stamp)) {
     // A racily clean note that the file's bytes confirm holds as well.
-    const std::optional<uint64_t> wanted = known_.digestToConfirm(list, stamp);
-    uint64_t digest = 0;
-    if (wanted && digestOfFile(fd, &digest) && digest == *wanted) {
-      known_.note(list, stamp, clock, digest);
-    } else {
+    if (!known_.confirmByBytes(fd, list, stamp, clock)) {
       list.clear();
       ContentDigest content;
       status = readRoster(fd, list, &found.savedForm, &content);

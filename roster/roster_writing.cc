@@ -179,12 +179,8 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
   // A racily clean note that the file's bytes confirm (known_content.h),
   // noted again as a load notes it: trusted from now on where the file last
   // changed before this save began.
-  const std::optional<uint64_t> wanted = known_.digestToConfirm(list, FileStamp::of(old));
+  if (known_.confirmByBytes(lock.fd(), list, FileStamp::of(old), clockBefore)) return {};
   uint64_t digest = 0;
-  if (wanted && digestOfFile(lock.fd(), &digest) && digest == *wanted) {
-    known_.note(list, FileStamp::of(old), clockBefore, digest);
-    return {};
-  }
   // Where the file held the list's saved form before records were set, only
   // the records around them are formed; anything else forms the whole list.
   std::optional<FormAgainstFile> against;
