@@ -226,16 +226,7 @@ TEST_F(Classroom, ReadersSeeWholeRostersWhileTeachersRewriteInPlace) {
       keys += "1\n";
     }
     keys += kLogout;
-    const std::string file = dir.path() + "/../keys-" + std::to_string(teacher) + "-" +
-                             fs::path(dir.path()).filename().string();
-    std::ofstream(file) << keys;
-    pid_t child = ::fork();
-    if (child == 0) {
-      std::freopen(file.c_str(), "r", stdin);
-      std::freopen("/dev/null", "w", stdout);
-      execProgram(dir, users.as(teacher % 2 == 0 ? users.teacher1 : users.teacher2));
-    }
-    teachers.push_back(child);
+    teachers.push_back(startProgram(dir, users.as(teacher % 2 == 0 ? users.teacher1 : users.teacher2), keys));
   }
   int lookups = 0;
   int exports = 0;

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,6 +155,22 @@ RunResult runProgram(const WorkDir& dir, const std::string& input,
   ::waitpid(child, &wait, 0);
   result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
   return result;
+}
+
+pid_t startProgram(const WorkDir& dir, const RunOptions& options, const std::string& keys) {
+  const int input = ::memfd_create("keys", MFD_CLOEXEC);
+  if (input < 0 || ::write(input, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()) ||
+      ::lseek(input, 0, SEEK_SET) != 0) {
+    throw std::runtime_error("the keys could not be kept");
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(input, STDIN_FILENO);
+    std::freopen("/dev/null", "w", stdout);
+    execProgram(dir, options);
+  }
+  ::close(input);
+  return child;
 }
 
 }  // namespace qingwu::test

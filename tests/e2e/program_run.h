@@ -66,6 +66,11 @@ RunResult runProgram(const WorkDir& dir, const std::string& input,
 // the environment from `options` and becomes the program.
 [[noreturn]] void execProgram(const WorkDir& dir, const RunOptions& options);
 
+// Starts the program in a child that reads `keys` from a file with no name
+// (no file of the test's is left behind, and none in `dir`), its output
+// dropped; the child's pid, for the test to wait for.
+pid_t startProgram(const WorkDir& dir, const RunOptions& options, const std::string& keys);
+
 std::string readFile(const std::string& path);
 
 }  // namespace qingwu::test

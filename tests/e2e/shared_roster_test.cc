@@ -352,16 +352,7 @@ TEST_F(SharedRoster, ReaderViewingInALoopWhileTwoTeachersSave) {
       keys += addAtEnd("t" + std::to_string(teacher), 1000 * (teacher + 1) + record);
     }
     keys += kLogout;
-    const std::string file = dir.path() + "/../keys-" + std::to_string(teacher) + "-" +
-                             fs::path(dir.path()).filename().string();
-    std::ofstream(file) << keys;
-    pid_t child = ::fork();
-    if (child == 0) {
-      std::freopen(file.c_str(), "r", stdin);
-      std::freopen("/dev/null", "w", stdout);
-      execProgram(dir, users.as(teacher == 0 ? users.teacher1 : users.teacher2));
-    }
-    teachers.push_back(child);
+    teachers.push_back(startProgram(dir, users.as(teacher == 0 ? users.teacher1 : users.teacher2), keys));
   }
   auto running = [&] {
     for (pid_t& child : teachers) {
