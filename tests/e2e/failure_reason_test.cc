@@ -12,6 +12,7 @@
 
 #include "charset/charset_converter.h"
 #include "e2e/class_roster.h"
+#include "e2e/compiled_locale.h"
 #include "e2e/program_run.h"
 #include "e2e/screens.h"
 
@@ -22,20 +23,11 @@ namespace fs = std::filesystem;
 
 const std::string kHandMade = "甲 1 男 101 20000101\n";
 
-// A zh_CN.UTF-8 compiled once per run into a directory of the tests' own,
-// or an empty path when it could not be made.
+// A zh_CN.UTF-8 compiled into a directory of the tests' own, or an empty
+// path when it could not be made.
 const std::string& chineseLocaleDirectory() {
-  static WorkDir* directory = new WorkDir;  // kept for the whole run
-  static const std::string made = [] {
-    const std::string command = "localedef -i zh_CN -f UTF-8 '" + directory->path() +
-                                "/zh_CN.UTF-8' >/dev/null 2>&1";
-    const int ignored = std::system(command.c_str());
-    (void)ignored;
-    ::chmod(directory->path().c_str(), 0755);  // for the program run as another user
-    std::ifstream probe(directory->path() + "/zh_CN.UTF-8/LC_MESSAGES/SYS_LC_MESSAGES");
-    return probe ? directory->path() : std::string();
-  }();
-  return made;
+  static const CompiledLocale locale("zh_CN.UTF-8", "zh_CN", "UTF-8", "LC_MESSAGES/SYS_LC_MESSAGES");
+  return locale.directory();
 }
 
 std::string utf8(const std::string& gbk) {

@@ -2,13 +2,14 @@
 // Guided mode at a terminal of 80 columns and 32 rows, in a UTF-8 locale or
 // in a GBK one. The GBK terminal is the pane seen through luit, which turns
 // the program's GBK into the pane's UTF-8 and the keys back; its locale is
-// compiled once per run with localedef into a directory of the tests' own.
+// compiled with localedef into a directory of the tests' own.
 
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "e2e/compiled_locale.h"
 #include "terminal/terminal_fixture.h"
 
 namespace qingwu::test {
@@ -21,15 +22,8 @@ inline std::string charsetName(const testing::TestParamInfo<TerminalCharset>& in
 
 // A compiled zh_CN.GBK, or an empty path when it could not be made.
 inline const std::string& gbkLocaleDirectory() {
-  static WorkDir* directory = new WorkDir;  // kept for the whole run
-  static const std::string made = [] {
-    const std::string command = "localedef -i zh_CN -f GBK '" + directory->path() +
-                                "/zh_CN.GBK' >/dev/null 2>&1";
-    std::system(command.c_str());
-    std::ifstream probe(directory->path() + "/zh_CN.GBK/LC_CTYPE");
-    return probe ? directory->path() : std::string();
-  }();
-  return made;
+  static const CompiledLocale locale("zh_CN.GBK", "zh_CN", "GBK", "LC_CTYPE");
+  return locale.directory();
 }
 
 class GuidedTerminal : public Terminal, public testing::WithParamInterface<TerminalCharset> {
