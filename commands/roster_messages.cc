@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "charset/system_error_words.h"
 #include "roster/lock_file.h"
 
 namespace qingwu {
@@ -70,12 +71,11 @@ std::string since(const LockHolder& holder) {
 }  // namespace
 
 void writeFailureReason(std::ostream& err, const RosterStatus& status,
-                        const std::string& rosterName,
-                        const std::function<std::string(int)>& systemMessage) {
+                        const std::string& rosterName) {
   if (status.kind != RosterStatus::kOpenFailed && status.kind != RosterStatus::kWriteFailed) return;
   if (status.error == 0 && !status.notRegular) return;
   err << "qingwu: " << (status.file.empty() ? rosterName : status.file) << ": "
-      << (status.notRegular ? std::string("不是普通文件") : systemMessage(status.error)) << '\n'
+      << (status.notRegular ? std::string("不是普通文件") : systemErrorWords(status.error)) << '\n'
       << std::flush;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // What the user is told when a roster-file operation fails.
 
-#include <functional>
 #include <ostream>
 #include <string>
 
@@ -14,12 +13,11 @@ namespace qingwu {
 void writeRosterFailure(std::ostream& out, const RosterStatus& status);
 
 // The second line of a failure to open or write a file, for standard error:
-// "qingwu: FILE: REASON", FILE being the status's file or else `rosterName`,
-// REASON the system's words for its errno value as `systemMessage` gives
-// them (GBK). Nothing where the status has no such reason.
+// "qingwu: FILE: REASON", FILE being the status's file or else `rosterName`
+// (both GBK), REASON the words for its errno value (systemErrorWords).
+// Nothing where the status has no such reason.
 void writeFailureReason(std::ostream& err, const RosterStatus& status,
-                        const std::string& rosterName,
-                        const std::function<std::string(int)>& systemMessage);
+                        const std::string& rosterName);
 
 // The line a session shows once while `holder` holds the roster (its name
 // empty when it is not known): who, at which terminal, since when;

@@ -171,8 +171,7 @@ bool Session::check(const RosterStatus& status) {
   if (status.ok()) return true;
   writeRosterFailure(out(), status);
   out().flush();  // the screen's line comes first
-  writeFailureReason(console_.err(), status, roster_.path(),
-                     [this](int error) { return console_.systemMessage(error); });
+  writeFailureReason(console_.err(), status, roster_.path());
   if (status.kind == RosterStatus::kChangedElsewhere) {
     // The command's changes are dropped; the roster as it now is stays,
     // and the teacher can do the change again at once.

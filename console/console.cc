@@ -1,7 +1,6 @@
 #include "console/console.h"
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -21,11 +20,6 @@ Console::Console(std::istream& in, std::ostream& out) : in_(in), out_(out), err_
 Console::Console(TerminalStreams& terminal)
     : in_(terminal.in()), out_(terminal.out()), err_(terminal.err()), terminal_(&terminal) {
   in_.tie(&out_);
-}
-
-std::string Console::systemMessage(int error) {
-  const char* words = std::strerror(error);
-  return terminal_ != nullptr ? terminal_->toGbk(words) : words;
 }
 
 void Console::clearScreen() {

@@ -37,10 +37,6 @@ class Console {
   // plain streams have none, and what is written there is dropped.
   std::ostream& err() { return err_; }
 
-  // The system's words for the errno value `error` (strerror, in the
-  // language of the locale's messages), as GBK.
-  std::string systemMessage(int error);
-
   // The next output starts at the top of an empty screen.
   void clearScreen();
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 
+#include "charset/system_error_words.h"
 #include "console/console.h"
 #include "console/terminal_streams.h"
 #include "roster/roster_file.h"
@@ -63,16 +64,10 @@ qingwu::Guided guidedOf(qingwu::TerminalStreams& streams, const qingwu::Options&
   return guided;
 }
 
-// Why a directory could not be entered, in the program's words (GBK), or
-// else in the system's.
-std::string whyNotEntered(qingwu::TerminalStreams& streams, int error) {
-  switch (error) {
-    case ENOENT: return "没有这个目录";
-    case ENOTDIR: return "不是目录";
-    case EACCES:
-    case EPERM: return "没有权限";
-    default: return streams.toGbk(std::strerror(error));
-  }
+// Why a directory could not be entered (GBK): what is missing is a
+// directory.
+std::string whyNotEntered(int error) {
+  return error == ENOENT ? "没有这个目录" : qingwu::systemErrorWords(error);
 }
 
 // -C DIR, each in turn: false (said) when one cannot be entered.
@@ -81,7 +76,7 @@ bool enterDirectories(qingwu::TerminalStreams& streams, const qingwu::Options& o
     if (::chdir(directory.c_str()) != 0) {
       const int error = errno;
       streams.err() << "qingwu: 进不了目录 " << streams.toGbk(directory) << "："
-                    << whyNotEntered(streams, error) << "\n";
+                    << whyNotEntered(error) << "\n";
       return false;
     }
   }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,8 +49,7 @@ class ErrorStreamWaiter : public LockWaiter {
 int fail(TerminalStreams& streams, const RosterStatus& status,
          const std::string& file = kRosterFileName) {
   writeRosterFailure(streams.err(), status);
-  writeFailureReason(streams.err(), status, streams.toGbk(file),
-                     [&streams](int error) { return streams.toGbk(std::strerror(error)); });
+  writeFailureReason(streams.err(), status, streams.toGbk(file));
   return 1;
 }
 

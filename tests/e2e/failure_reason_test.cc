@@ -1,6 +1,6 @@
 // A failure to open or write a file says so on the screen as ever, and a
-// second line on standard error names the file and the system's reason, in
-// the words of the locale's messages.
+// second line on standard error names the file and the reason, in the
+// program's own Chinese words whatever the locale's messages are.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -53,22 +53,75 @@ class UnreadableRoster : public testing::Test {
 TEST_F(UnreadableRoster, TheSecondLineNamesTheFileAndTheReason) {
   const RunResult result = runProgram(dir, kLogin + "1\n\n" + kLogout, options);
   EXPECT_EQ(result.out, teacherLogin() + "文件打开失败\n");
-  EXPECT_EQ(result.err, "qingwu: Student.txt: Permission denied\n");
+  EXPECT_EQ(result.err, "qingwu: Student.txt: 没有权限\n");
   EXPECT_EQ(result.status, 1);
 }
 
-TEST_F(UnreadableRoster, TheReasonIsInTheLocalesWords) {
-  if (chineseLocaleDirectory().empty()) GTEST_SKIP() << "localedef could not make zh_CN.UTF-8";
-  if (!fs::exists("/usr/share/locale/zh_CN/LC_MESSAGES/libc.mo")) {
-    GTEST_SKIP() << "the C library's Chinese messages (libc-l10n) are not installed";
+// The three ways a student's lookup meets a roster it cannot use, each in
+// a locale whose C library has no Chinese messages (C.UTF-8, with LANGUAGE
+// asking for Chinese all the same) and in zh_CN.UTF-8, whose messages say
+// it otherwise (权限不够): the reason is the program's own either way.
+struct ReasonCase {
+  const char* name;
+  const char* reason;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReasonCase& c) { return out << c.name; }
+
+class ReasonWithoutTranslations : public testing::TestWithParam<ReasonCase> {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+    const std::string which = GetParam().name;
+    if (which == "Missing") {
+      // A link of the user's own that leads nowhere.
+      fs::create_symlink("gone/Student.txt", dir.rosterPath());
+    } else if (which == "Unreadable") {
+      dir.writeRoster(kR1);
+      ::chmod(dir.rosterPath().c_str(), 0);
+      ::chmod(dir.path().c_str(), 0777);
+      options.user = kNobody;
+    } else {
+      // No roster yet, in a directory of a read-only file system: a bind
+      // mount in a mount namespace of the program's own.
+      const std::string probe =
+          "unshare -m sh -c 'mount --make-rprivate / && mount --bind / /mnt' >/dev/null 2>&1";
+      if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "no mount namespace for a read-only mount here";
+      options.runUnder = {"unshare", "-m", "sh", "-c",
+                          "mount --make-rprivate / && mount --bind \"$PWD\" \"$PWD\" && "
+                          "mount -o remount,bind,ro \"$PWD\" && cd \"$PWD\" && exec \"$@\"",
+                          "sh"};
+    }
   }
-  options.locale = "zh_CN.UTF-8";
-  options.environment = {{"LOCPATH", chineseLocaleDirectory()}};
-  const RunResult result = runProgram(dir, "2\n1\n甲\n\n0\n", options);
-  EXPECT_EQ(result.out, utf8(loginScreen() + "\n\n请输入学号：请输入名字：文件打开失败\n"));
-  EXPECT_EQ(result.err, utf8("qingwu: Student.txt: 权限不够\n"));
-  EXPECT_EQ(result.status, 1);
+
+  RunResult lookUp(const std::string& locale, std::vector<std::pair<std::string, std::string>> more) {
+    RunOptions run = options;
+    run.locale = locale;
+    run.environment = std::move(more);
+    return runProgram(dir, "2\n1\n甲\n\n0\n", run);
+  }
+
+  WorkDir dir;
+  RunOptions options;
+};
+
+TEST_P(ReasonWithoutTranslations, IsTheProgramsOwn) {
+  const std::string expected = utf8(std::string("qingwu: Student.txt: ") + GetParam().reason + "\n");
+  const RunResult withoutMessages = lookUp("C.UTF-8", {{"LANGUAGE", "zh_CN:zh"}});
+  EXPECT_EQ(withoutMessages.out, utf8(loginScreen() + "\n\n请输入学号：请输入名字：文件打开失败\n"));
+  EXPECT_EQ(withoutMessages.err, expected);
+  EXPECT_EQ(withoutMessages.status, 1);
+  if (chineseLocaleDirectory().empty()) GTEST_SKIP() << "localedef could not make zh_CN.UTF-8";
+  const RunResult chinese = lookUp("zh_CN.UTF-8", {{"LOCPATH", chineseLocaleDirectory()}});
+  EXPECT_EQ(chinese.err, expected);
+  EXPECT_EQ(chinese.status, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rosters, ReasonWithoutTranslations,
+                         testing::Values(ReasonCase{"Missing", "没有这个文件"},
+                                         ReasonCase{"Unreadable", "没有权限"},
+                                         ReasonCase{"ReadOnly", "文件系统是只读的"}),
+                         [](const testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
 
 // An export where its user may not make a file: the file named is the
 // export's, not the roster.
@@ -83,7 +136,7 @@ TEST(ExportFailure, TheSecondLineNamesTheExportsFile) {
   options.password = std::nullopt;
   options.args = {"--export", "out.csv"};
   const RunResult result = runProgram(dir, "", options);
-  EXPECT_EQ(result.err, "文件打开失败\nqingwu: out.csv: Permission denied\n");
+  EXPECT_EQ(result.err, "文件打开失败\nqingwu: out.csv: 没有权限\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(fs::exists(dir.path() + "/out.csv"));
 }
@@ -99,7 +152,7 @@ TEST(FailingSync, TheSaveSaysSoAndTheOldRosterStays) {
                          {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
   const RunResult result = runProgram(dir, kLogin + "6\n" + kLogout, options);
   EXPECT_EQ(result.out, teacherLogin() + "文件写入失败\n");
-  EXPECT_EQ(result.err, "qingwu: Student.txt: Input/output error\n");
+  EXPECT_EQ(result.err, "qingwu: Student.txt: 输入/输出错误\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(dir.roster(), kHandMade);
   for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
@@ -130,7 +183,7 @@ TEST(FullDisk, TheInPlaceRewriteSaysThereIsNoRoom) {
   EXPECT_EQ(result.out, teacherLogin() + "文件写入失败\n" +
                             "注意：这个目录不能新建锁文件 .Student.txt.lock，只好锁住名册本身"
                             "（只能读名册的人也能让教师等待）；请管理员照 qingwu(1) 建立它\n");
-  EXPECT_EQ(result.err, "qingwu: Student.txt: No space left on device\n");
+  EXPECT_EQ(result.err, "qingwu: Student.txt: 磁盘已满\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(dir.roster(), kHandMade);
 }
