@@ -75,6 +75,7 @@ void writeFailureReason(std::ostream& err, const RosterStatus& status,
   if (status.kind != RosterStatus::kOpenFailed && status.kind != RosterStatus::kWriteFailed) return;
   if (status.error == 0 && !status.notRegular) return;
   err << "qingwu: " << (status.file.empty() ? rosterName : status.file) << ": "
+      << (status.missing ? "没有这个文件，也不能新建：" : "")
       << (status.notRegular ? std::string("不是普通文件") : systemErrorWords(status.error)) << '\n'
       << std::flush;
 }
@@ -111,6 +112,8 @@ void writeLockFallback(std::ostream& out, const std::string& lockName) {
   out << "注意：这个目录不能新建锁文件 " << lockName
       << "，只好锁住名册本身（只能读名册的人也能让教师等待）；请管理员照 qingwu(1) 建立它\n";
 }
+
+void writeRosterNotYetMade(std::ostream& out) { out << "名册还没有建立，请老师先登录一次\n"; }
 
 void writeRosterReadOnly(std::ostream& out) { out << "名册是只读的，不能修改\n"; }
 

@@ -14,8 +14,9 @@ void writeRosterFailure(std::ostream& out, const RosterStatus& status);
 
 // The second line of a failure to open or write a file, for standard error:
 // "qingwu: FILE: REASON", FILE being the status's file or else `rosterName`
-// (both GBK), REASON the words for its errno value (systemErrorWords).
-// Nothing where the status has no such reason.
+// (both GBK), REASON the words for its errno value (systemErrorWords), after
+// what was missing where a missing roster could not be made. Nothing where
+// the status has no such reason.
 void writeFailureReason(std::ostream& err, const RosterStatus& status,
                         const std::string& rosterName);
 
@@ -36,6 +37,11 @@ void writeUndoNotKept(std::ostream& out, const std::string& undoName);
 // The first time in a run that the roster itself is locked because its
 // directory takes no lock file `lockName`.
 void writeLockFallback(std::ostream& out, const std::string& lockName);
+
+// At a classroom terminal, for a roster that is not there yet and that
+// the terminal may not make (`status.missing`): the teacher's first run in
+// the class directory makes it.
+void writeRosterNotYetMade(std::ostream& out);
 
 // Before a changing command on a roster that the user cannot save.
 void writeRosterReadOnly(std::ostream& out);

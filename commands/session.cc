@@ -169,7 +169,11 @@ void Session::finish() {
 
 bool Session::check(const RosterStatus& status) {
   if (status.ok()) return true;
-  writeRosterFailure(out(), status);
+  if (status.missing && console_.isClassroomTerminal()) {
+    writeRosterNotYetMade(out());
+  } else {
+    writeRosterFailure(out(), status);
+  }
   out().flush();  // the screen's line comes first
   writeFailureReason(console_.err(), status, roster_.path());
   if (status.kind == RosterStatus::kChangedElsewhere) {

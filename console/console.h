@@ -34,8 +34,9 @@ class Console {
   std::istream& in() { return in_; }
   std::ostream& out() { return out_; }
   // Standard error, for what goes beside the screens (a failure's reason);
-  // plain streams have none, and what is written there is dropped.
-  std::ostream& err() { return err_; }
+  // plain streams have none, and what is written there is dropped. A
+  // classroom terminal's goes to its log.
+  std::ostream& err() { return errElsewhere_ != nullptr ? *errElsewhere_ : err_; }
 
   // The next output starts at the top of an empty screen.
   void clearScreen();
@@ -80,6 +81,12 @@ class Console {
   // so that nobody can scroll back to what the last person saw.
   void eraseScrollbackOnClear() { eraseScrollback_ = true; }
 
+  // The kiosk's: what would go to standard error goes to `log` (REQUIRES:
+  // it outlives the console), and the screen, which is all its users see,
+  // says a roster failure in words for them.
+  void becomeClassroomTerminal(std::ostream& log) { errElsewhere_ = &log; }
+  bool isClassroomTerminal() const { return errElsewhere_ != nullptr; }
+
   // With a limit, input that does not come for `seconds` ends the input, as
   // at the end of a file; only a terminal has one. It counts during a wait
   // for another session too (enterPressedWithin() then says true). idledOut()
@@ -120,6 +127,7 @@ class Console {
   std::ostream& out_;
   std::ostream noErr_{nullptr};
   std::ostream& err_;
+  std::ostream* errElsewhere_ = nullptr;
   TerminalStreams* terminal_ = nullptr;
   bool eraseScrollback_ = false;
   LoginDelay loginDelay_;

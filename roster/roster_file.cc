@@ -25,7 +25,12 @@ UniqueFd openForWriting(const FileLocation& location) {
 RosterStatus createEmpty(const FileLocation& location) {
   UniqueFd created(::openat(location.directory.get(), location.name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!created.valid()) return errno == EEXIST ? RosterStatus{} : RosterStatus::fromErrno(errno);
+  if (!created.valid() && errno == EEXIST) return {};
+  if (!created.valid()) {
+    RosterStatus status = RosterStatus::fromErrno(errno);
+    status.missing = true;
+    return status;
+  }
   syncDirectory(location.directory.get());
   return {};
 }

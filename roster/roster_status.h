@@ -39,6 +39,8 @@ struct RosterStatus {
   // the system gave none (notRegular: the name leads to no regular file).
   int error = 0;
   bool notRegular = false;
+  // There was no roster, and none could be made (kOpenFailed).
+  bool missing = false;
   // The file it was about, where that is not the roster itself.
   std::string file;
 

@@ -1,6 +1,7 @@
 // 青梧簿: a teacher keeps the class roster in Student.txt, and a student
 // looks up the own record.
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/prctl.h>
 #include <syslog.h>
@@ -11,12 +12,17 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <optional>
 
 #include "charset/system_error_words.h"
 #include "console/console.h"
 #include "console/terminal_streams.h"
+#include "files/unique_fd.h"
 #include "roster/roster_file.h"
+#include "shell/kiosk_set_up.h"
+#include "shell/log_stream.h"
 #include "shell/login_screen.h"
 #include "shell/options.h"
 #include "shell/password_file.h"
@@ -27,9 +33,9 @@
 
 namespace {
 
-void sayPasswordFileRefused(qingwu::TerminalStreams& streams, const std::string& path) {
-  streams.err() << "qingwu: 不使用密码文件 " << streams.toGbk(path)
-                << "：它不属于你，或别人可以改写它\n";
+void sayPasswordFileRefused(std::ostream& err, qingwu::TerminalStreams& streams,
+                            const std::string& path) {
+  err << "qingwu: 不使用密码文件 " << streams.toGbk(path) << "：它不属于你，或别人可以改写它\n";
 }
 
 // The file that --password-file names, else the user's own.
@@ -38,14 +44,20 @@ qingwu::PasswordFile passwordFile(const qingwu::Options& options) {
   return qingwu::PasswordFile::fromEnvironment();
 }
 
+// The passwords of the login; a password file that is not used is said
+// once on `notices`, where there is one.
 qingwu::PasswordSource teacherPasswords(qingwu::TerminalStreams& streams,
-                                        const qingwu::Options& options) {
+                                        const qingwu::Options& options, std::ostream* notices) {
   const char* setting = std::getenv(qingwu::kPasswordVariable);
   std::optional<std::string> gbkSetting;
   if (setting != nullptr) gbkSetting = streams.toGbkExactly(setting);
-  return qingwu::PasswordSource(
-      gbkSetting, passwordFile(options),
-      [&streams](const std::string& path) { sayPasswordFileRefused(streams, path); });
+  std::function<void(const std::string&)> refused;
+  if (notices != nullptr) {
+    refused = [notices, &streams](const std::string& path) {
+      sayPasswordFileRefused(*notices, streams, path);
+    };
+  }
+  return qingwu::PasswordSource(gbkSetting, passwordFile(options), refused);
 }
 
 // --guided, or QINGWU_GUIDED=1 in the environment: the hints, and the
@@ -70,17 +82,44 @@ std::string whyNotEntered(int error) {
   return error == ENOENT ? "没有这个目录" : qingwu::systemErrorWords(error);
 }
 
-// -C DIR, each in turn: false (said) when one cannot be entered.
-bool enterDirectories(qingwu::TerminalStreams& streams, const qingwu::Options& options) {
+// -C DIR, each in turn: the line that says why one cannot be entered, or
+// nothing when all were.
+std::optional<std::string> directoryMistake(qingwu::TerminalStreams& streams,
+                                            const qingwu::Options& options) {
   for (const std::string& directory : options.directories) {
     if (::chdir(directory.c_str()) != 0) {
       const int error = errno;
-      streams.err() << "qingwu: 进不了目录 " << streams.toGbk(directory) << "："
-                    << whyNotEntered(error) << "\n";
-      return false;
+      return "进不了目录 " + streams.toGbk(directory) + "：" + whyNotEntered(error);
     }
   }
-  return true;
+  return std::nullopt;
+}
+
+// -C DIR, each in turn: false (said) when one cannot be entered.
+bool enterDirectories(qingwu::TerminalStreams& streams, const qingwu::Options& options) {
+  const std::optional<std::string> mistake = directoryMistake(streams, options);
+  if (mistake) streams.err() << "qingwu: " << *mistake << "\n";
+  return !mistake;
+}
+
+// What keeps a classroom terminal from its login screen: a class directory
+// it cannot enter, or no teacher's password it can read. With
+// `enterDirectories` the command line's -C are entered from `start`, the
+// directory where the program started (as far as it can be gone back to).
+std::optional<std::string> kioskSetUpMistake(qingwu::TerminalStreams& streams,
+                                             const qingwu::Options& options,
+                                             bool enterDirectories, const qingwu::UniqueFd& start) {
+  if (enterDirectories) {
+    if (start.valid() && ::fchdir(start.get()) != 0) {
+      return "进不了目录 .：" + qingwu::systemErrorWords(errno);
+    }
+    if (std::optional<std::string> mistake = directoryMistake(streams, options)) return mistake;
+  }
+  if (teacherPasswords(streams, options, nullptr).current().configured()) return std::nullopt;
+  const qingwu::PasswordFile file = passwordFile(options);
+  qingwu::PasswordProblem problem;
+  file.read(&problem);
+  return qingwu::passwordFileMistake(file, problem, streams.toGbk(file.path()));
 }
 
 // A teacher dialog that holds the roster waits this long for a key.
@@ -91,7 +130,7 @@ int holdingIdleSeconds(const qingwu::Options& options) {
 int runInteractive(qingwu::TerminalStreams& streams, const qingwu::Options& options) {
   qingwu::Console console(streams);
   console.setHoldingIdleLimit(holdingIdleSeconds(options));
-  qingwu::PasswordSource passwords = teacherPasswords(streams, options);
+  qingwu::PasswordSource passwords = teacherPasswords(streams, options, &streams.err());
   qingwu::RosterFile roster(qingwu::kRosterFileName);
   return qingwu::runLoginLoop(console, passwords, roster, qingwu::LoginRoad::kOrdinary,
                               guidedOf(streams, options));
@@ -101,23 +140,38 @@ int runInteractive(qingwu::TerminalStreams& streams, const qingwu::Options& opti
 // the teacher's password at 0 does, and a pause of the input goes back to
 // the login screen with the screen and its scrollback cleared.
 int runKiosk(qingwu::TerminalStreams& streams, const qingwu::Options& options) {
+  // Tried from a shell, a mistake is said there, and the shell comes back.
+  // Started unattended, the kiosk enters its directories itself, again
+  // each time it looks whether its set-up has been put right.
+  const bool unattended = qingwu::startedUnattended();
+  if (!unattended && !enterDirectories(streams, options)) return 2;
   if (!streams.inputIsTerminal() || !streams.outputIsTerminal()) {
     streams.err() << "qingwu: --kiosk 只能在终端上使用\n";
     return 2;
   }
-  qingwu::PasswordSource passwords = teacherPasswords(streams, options);
-  if (!passwords.current().configured()) {
-    streams.err() << "qingwu: --kiosk 需要先设置教师密码（qingwu --set-password）\n";
-    return 2;
+  const qingwu::UniqueFd start(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const qingwu::SetUpCheck setUpMistake = [&streams, &options, unattended, &start] {
+    return kioskSetUpMistake(streams, options, unattended, start);
+  };
+  if (!unattended) {
+    if (std::optional<std::string> mistake = setUpMistake()) {
+      streams.err() << "qingwu: " << *mistake << "\n";
+      return 2;
+    }
   }
   // Each wrong password and each end goes to the system log, with the
-  // terminal's name: whoever looks after the terminal sees guessing.
+  // terminal's name: whoever looks after the terminal sees guessing. So
+  // does what would go to standard error, which may be the class's screen.
   qingwu::SystemLog log;
   const std::string kiosk = "kiosk on " + qingwu::terminalName(STDIN_FILENO);
   qingwu::TerminalMode keys = streams.keysCannotEndTheProgram();
   log.sayEndBySignal(kiosk);
   qingwu::Console console(streams);
   console.eraseScrollbackOnClear();
+  qingwu::LogStream reasons(log, LOG_DAEMON | LOG_ERR, kiosk + ": ");
+  console.becomeClassroomTerminal(reasons);
+  if (unattended) qingwu::waitUntilSetUp(console, log, kiosk, setUpMistake);
+  qingwu::PasswordSource passwords = teacherPasswords(streams, options, &console.err());
   console.setIdleLimit(options.idleSeconds);
   console.setHoldingIdleLimit(holdingIdleSeconds(options));
   console.growLoginDelays([&log, &kiosk](int inARow, std::chrono::seconds wait) {
@@ -150,7 +204,8 @@ int run(qingwu::TerminalStreams& streams, int argc, char** argv) {
     streams.err() << "请用 qingwu --help 查看用法\n";
     return 2;
   }
-  if (!enterDirectories(streams, *options)) return 2;
+  // A classroom terminal enters its directories itself.
+  if (options->task != qingwu::Options::Task::kKiosk && !enterDirectories(streams, *options)) return 2;
   switch (options->task) {
     case qingwu::Options::Task::kHelp:
       qingwu::writeUsage(streams.out());
@@ -161,11 +216,11 @@ int run(qingwu::TerminalStreams& streams, int argc, char** argv) {
     case qingwu::Options::Task::kSetPassword: {
       const qingwu::PasswordFile file = passwordFile(*options);
       if (!file.trusted()) {
-        sayPasswordFileRefused(streams, file.path());
+        sayPasswordFileRefused(streams.err(), streams, file.path());
         return 1;
       }
       qingwu::Console console(streams);
-      return qingwu::setPassword(console, file);
+      return qingwu::setPassword(console, file, streams.toGbk(file.path()));
     }
     case qingwu::Options::Task::kImport:
       return qingwu::importSpreadsheet(streams, options->file, options->replace, options->dryRun,

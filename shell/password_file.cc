@@ -67,26 +67,34 @@ bool PasswordFile::trusted() const {
   return S_ISREG(info.st_mode) && ownedAndPrivate(info);
 }
 
-TeacherPassword PasswordFile::read(bool* refused) const {
-  if (refused != nullptr) *refused = false;
+TeacherPassword PasswordFile::read(PasswordProblem* problem) const {
+  PasswordProblem ignored;
+  PasswordProblem& why = problem != nullptr ? *problem : ignored;
+  why = {};
+  auto closed = [&why](PasswordProblem::Kind kind, int error = 0) {
+    why.kind = error == ENOENT ? PasswordProblem::kMissing : kind;
+    why.error = error;
+    return TeacherPassword();
+  };
   UniqueFd dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat info;
-  if (!dir.valid() || ::fstat(dir.get(), &info) != 0) return TeacherPassword();
+  if (!dir.valid() || ::fstat(dir.get(), &info) != 0) return closed(PasswordProblem::kUnreadable, errno);
   UniqueFd file(::openat(dir.get(), name_.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   struct stat fileInfo;
-  if (!file.valid() || ::fstat(file.get(), &fileInfo) != 0 || !S_ISREG(fileInfo.st_mode)) {
-    return TeacherPassword();
+  if (!file.valid() || ::fstat(file.get(), &fileInfo) != 0) {
+    return closed(PasswordProblem::kUnreadable, errno == ELOOP ? 0 : errno);
   }
-  if (!ownedAndPrivate(info) || !ownedAndPrivate(fileInfo)) {
-    if (refused != nullptr) *refused = true;
-    return TeacherPassword();
-  }
+  if (!S_ISREG(fileInfo.st_mode)) return closed(PasswordProblem::kUnreadable);
+  if (!ownedAndPrivate(info) || !ownedAndPrivate(fileInfo)) return closed(PasswordProblem::kNotTrusted);
   std::string line(kLongestLine + 1, '\0');
   const ssize_t got = readAt(file.get(), line.data(), line.size(), 0);
-  if (got <= 0 || static_cast<size_t>(got) > kLongestLine) return TeacherPassword();
+  if (got < 0) return closed(PasswordProblem::kUnreadable, errno);
+  if (got == 0 || static_cast<size_t>(got) > kLongestLine) return closed(PasswordProblem::kNoPassword);
   line.resize(static_cast<size_t>(got));
   if (line.back() == '\n') line.pop_back();
-  return TeacherPassword::fromHash(std::move(line));
+  TeacherPassword stored = TeacherPassword::fromHash(std::move(line));
+  if (!stored.configured()) return closed(PasswordProblem::kNoPassword);
+  return stored;
 }
 
 bool PasswordFile::store(const std::string& hash) const {

@@ -12,6 +12,19 @@
 
 namespace qingwu {
 
+// Why a password file gave no password.
+struct PasswordProblem {
+  enum Kind {
+    kNone,
+    kMissing,     // there is no such file: no password has been set
+    kUnreadable,  // it, or its directory, could not be opened or read
+    kNotTrusted,  // see trusted()
+    kNoPassword,  // it holds no crypt string (empty, too long, damaged)
+  };
+  Kind kind = kNone;
+  int error = 0;  // kUnreadable: the errno value, or 0 for no regular file
+};
+
 class PasswordFile {
  public:
   // The default file under `configHome`, the user's configuration directory.
@@ -25,6 +38,8 @@ class PasswordFile {
   static PasswordFile named(const std::string& path);
 
   std::string path() const;
+  // Whether this is the user's own file, not one that --password-file named.
+  bool ownPlace() const { return ownPlace_; }
 
   // Whether the place of the hash may be trusted: the file and its
   // directory, where they exist, belong to the user or to root, and nobody
@@ -33,8 +48,9 @@ class PasswordFile {
   bool trusted() const;
 
   // The stored hash; the closed password when the file cannot be read,
-  // holds no crypt string or is not trusted (`refused` is then set).
-  TeacherPassword read(bool* refused = nullptr) const;
+  // holds no crypt string or is not trusted, and `problem`, when given,
+  // says which.
+  TeacherPassword read(PasswordProblem* problem = nullptr) const;
 
   // Replaces the stored hash atomically. A file that exists keeps its
   // owner, group and mode; a new one gets mode 0600. The default directory

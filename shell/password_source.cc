@@ -15,9 +15,9 @@ TeacherPassword PasswordSource::current() const {
     if (fromSetting.configured()) return fromSetting;
   }
   if (!file_) return TeacherPassword();
-  bool refused = false;
-  TeacherPassword stored = file_->read(&refused);
-  if (refused && !saidRefused_ && refused_) {
+  PasswordProblem problem;
+  TeacherPassword stored = file_->read(&problem);
+  if (problem.kind == PasswordProblem::kNotTrusted && !saidRefused_ && refused_) {
     saidRefused_ = true;
     refused_(file_->path());
   }

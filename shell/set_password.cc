@@ -8,7 +8,7 @@ namespace qingwu {
 namespace {
 
 // One answer, read without echo; the line end that was not echoed follows.
-Secret ask(Console& console, const char* prompt) {
+Secret ask(Console& console, const std::string& prompt) {
   console.out() << prompt;
   Secret secret = console.readHiddenLine();
   console.out() << '\n';
@@ -26,8 +26,10 @@ int refuse(Console& console, const char* why) {
 
 }  // namespace
 
-int setPassword(Console& console, const PasswordFile& file) {
-  Secret first = ask(console, "请输入新的教师密码：");
+int setPassword(Console& console, const PasswordFile& file, const std::string& shownPath) {
+  const std::string prompt =
+      file.ownPlace() ? "请输入新的教师密码：" : "请输入新的教师密码（存入 " + shownPath + "）：";
+  Secret first = ask(console, prompt);
   if (!first.text || !usablePassword(*first.text)) {
     return refuse(console, "密码不能为空，也不能含有空格");
   }

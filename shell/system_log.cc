@@ -36,8 +36,8 @@ void sendLastWords(int signal) {
 // "<PRIORITY>qingwu[PID]: ": the header syslog(3) writes, less the time
 // stamp, which the log adds on receipt.
 std::string header(int priority) {
-  return "<" + std::to_string(LOG_AUTHPRIV | priority) + ">qingwu[" + std::to_string(::getpid()) +
-         "]: ";
+  if ((priority & LOG_FACMASK) == 0) priority |= LOG_AUTHPRIV;
+  return "<" + std::to_string(priority) + ">qingwu[" + std::to_string(::getpid()) + "]: ";
 }
 
 }  // namespace

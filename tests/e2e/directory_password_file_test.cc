@@ -159,6 +159,8 @@ class NamedPasswordFile : public testing::Test {
 TEST_F(NamedPasswordFile, SetPasswordWritesItAndTheLoginTakesIt) {
   const RunResult set = setPassword("s3cret\ns3cret\n");
   EXPECT_EQ(set.status, 0) << set.out;
+  EXPECT_EQ(set.out, "请输入新的教师密码（存入 " + file + "）：\n请再输入一次：\n教师密码已设置\n")
+      << "whoever types is told where the password goes";
   EXPECT_EQ(modeOf(file), 0600u) << "a new file is private";
   EXPECT_EQ(modeOf(place), 0755u) << "the directory is left as it was";
   EXPECT_EQ(readFile(file).rfind("$y$", 0), 0u);

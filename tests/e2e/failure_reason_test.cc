@@ -82,8 +82,9 @@ class ReasonWithoutTranslations : public testing::TestWithParam<ReasonCase> {
       ::chmod(dir.path().c_str(), 0777);
       options.user = kNobody;
     } else {
-      // No roster yet, in a directory of a read-only file system: a bind
-      // mount in a mount namespace of the program's own.
+      // No roster yet, in a directory of a read-only file system (a bind
+      // mount in a mount namespace of the program's own), where none can be
+      // made.
       const std::string probe =
           "unshare -m sh -c 'mount --make-rprivate / && mount --bind / /mnt' >/dev/null 2>&1";
       if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "no mount namespace for a read-only mount here";
@@ -120,7 +121,7 @@ TEST_P(ReasonWithoutTranslations, IsTheProgramsOwn) {
 INSTANTIATE_TEST_SUITE_P(Rosters, ReasonWithoutTranslations,
                          testing::Values(ReasonCase{"Missing", "没有这个文件"},
                                          ReasonCase{"Unreadable", "没有权限"},
-                                         ReasonCase{"ReadOnly", "文件系统是只读的"}),
+                                         ReasonCase{"ReadOnly", "没有这个文件，也不能新建：文件系统是只读的"}),
                          [](const testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
 
 // An export where its user may not make a file: the file named is the
