@@ -7,61 +7,31 @@
 // unattended, putting the mistake right brings the login screen back
 // without a restart.
 
-#include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "terminal/kiosk_account.h"
 #include "terminal/log_socket.h"
-#include "terminal/terminal_fixture.h"
 
 namespace qingwu::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kKioskUser = "qwkiosk";
 // The line under a mistake on the kiosk's screen.
 constexpr const char* kWhatToDo = "这台课堂终端还没有设置好";
 
-class KioskSetUp : public Terminal {
+class KioskSetUp : public KioskAccount {
  protected:
   void SetUp() override {
-    Terminal::SetUp();
+    KioskAccount::SetUp();
     if (IsSkipped()) return;
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the kiosk as its own account";
-    const struct passwd* kiosk = ::getpwnam(kKioskUser);
-    if (kiosk == nullptr) GTEST_SKIP() << "the classroom users are missing (tests/class_users.sh)";
-    if (std::system("command -v setpriv >/dev/null && command -v setsid >/dev/null") != 0) {
-      GTEST_SKIP() << "setpriv or setsid (util-linux) is missing";
-    }
     runUnder_ = logNamespace(dir_.path(), log_);
     if (!log_.bound() || runUnder_.empty()) {
       GTEST_SKIP() << "needs root, unshare and an overlay /dev for a log of its own";
     }
-    kioskGroup_ = kiosk->pw_gid;
-    // Everything the kiosk's account reads lies in the test's directory:
-    // the program itself too, wherever the build tree is.
-    ::chmod(dir_.path().c_str(), 0755);
-    fs::create_directories(binary_.parent_path());
-    fs::copy_file(QINGWU_BINARY, binary_);
-    ::chmod(binary_.c_str(), 0755);
-    fs::create_directories(classDirectory_);
-    for (const std::string& path : {dir_.path() + "/home", teacherHome_, classDirectory_}) {
-      ::chmod(path.c_str(), 0755);
-    }
-    fs::rename(dir_.rosterPath(), roster());
-    fs::create_directories(fs::path(passwordFile_).parent_path());
-    ::chmod(fs::path(passwordFile_).parent_path().c_str(), 0755);
-    const std::string set = "printf 'kiosk1\\nkiosk1\\n' | '" + binary_.string() +
-                            "' --set-password --password-file '" + passwordFile_ + "' >/dev/null";
-    ASSERT_EQ(std::system(set.c_str()), 0);
-    ASSERT_EQ(::chown(passwordFile_.c_str(), 0, kioskGroup_), 0);
-    ::chmod(passwordFile_.c_str(), 0640);
   }
-
-  std::string roster() const { return classDirectory_ + "/Student.txt"; }
 
   // Starts the kiosk as the kiosk's account with the unit's environment,
   // unattended (the first of its session) or from the pane's shell, and
@@ -70,7 +40,7 @@ class KioskSetUp : public Terminal {
     std::ofstream(dir_.path() + "/run.sh")
         << "echo $$ > pid.txt\ncd / && exec " << runUnder_ << "setpriv --reuid=" << kKioskUser
         << " --regid=" << kKioskUser << " --init-groups env -i PATH=/usr/bin:/bin"
-        << " HOME=/nonexistent LANG=C.UTF-8 " << (unattended ? "setsid -w " : "") << binary_.string()
+        << " HOME=/nonexistent LANG=C.UTF-8 " << (unattended ? "setsid -w " : "") << binary_
         << " --kiosk -C " << classDirectory_ << " --password-file " << passwordFile_ << "\n";
     tmux_->type("sh run.sh; echo \"status=$?\"");
     tmux_->press("Enter");
@@ -114,15 +84,10 @@ class KioskSetUp : public Terminal {
 
   void endWithThePassword() {
     answer("0", "请输入教师密码：");
-    answer("kiosk1", "status=0");
+    answer(kKioskPassword, "status=0");
   }
 
   LogSocket log_{dir_.path()};
-  gid_t kioskGroup_ = 0;
-  const fs::path binary_ = dir_.path() + "/bin/qingwu";
-  const std::string teacherHome_ = dir_.path() + "/home/teacher";
-  const std::string classDirectory_ = teacherHome_ + "/class-3";
-  const std::string passwordFile_ = dir_.path() + "/etc/qingwu/kiosk-password";
 };
 
 // The teacher's `chmod 700 ~` after the set-up: the class directory can no
