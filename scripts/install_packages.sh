@@ -31,6 +31,16 @@ if [ "$need" = test ]; then
   command -v python3 >/dev/null || missing+=(python3)
   command -v setfacl >/dev/null || missing+=(acl)
   command -v systemd-analyze >/dev/null || missing+=(systemd)
+  # The classroom terminal's consoles, for its units' checks and the
+  # screenshot of the login screen drawn by cage and foot on a headless
+  # screen (with grim): some 13 MB to fetch, 30 MB installed. Their Chinese
+  # comes from WenQuanYi Zen Hei, the smaller of Debian's two CJK fonts.
+  command -v kmscon >/dev/null || missing+=(kmscon)
+  command -v cage >/dev/null || missing+=(cage)
+  command -v foot >/dev/null || missing+=(foot)
+  command -v Xwayland >/dev/null || missing+=(xwayland)
+  command -v grim >/dev/null || missing+=(grim)
+  [ -f /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc ] || missing+=(fonts-wqy-zenhei)
   command -v soffice >/dev/null || missing+=(libreoffice-calc-nogui)
   # Workbooks made as offices make them, for the import's tests.
   command -v ssconvert >/dev/null || missing+=(gnumeric)
