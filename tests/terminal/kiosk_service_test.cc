@@ -241,6 +241,24 @@ TEST_F(KioskService, TheReadmeStepsSetItUpAsWritten) {
     }
   }
   ASSERT_GE(commands.size(), 10u);
+  // The README's try of the kiosk at the administrator's terminal: the
+  // login screen, a student's record, and the end by the teacher's
+  // password; then the terminal is cleared for the unit's kiosk.
+  bool tried = false;
+  auto tryTheKioskAtThisTerminal = [this](const std::string& command) {
+    tmux_->type("cd / && " + command + "; echo \"status=$?\"");
+    tmux_->press("Enter");
+    ASSERT_TRUE(tmux_->waitFor("请选择:")) << tmux_->screen();
+    answer("2", "请输入学号：");
+    answer("1001", "请输入名字：");
+    answer("张三", "姓名：张三 学号：1001");
+    answer("", "请选择:");
+    answer("0", "请输入教师密码：");
+    answer("kiosk2", "status=0");
+    tmux_->type("cd " + dir_.path() + " && clear");
+    tmux_->press("Enter");
+    ASSERT_TRUE(tmux_->waitUntilGone("status=")) << tmux_->screen();
+  };
   install();
   bool started = false;
   for (std::string command : commands) {
@@ -256,7 +274,15 @@ TEST_F(KioskService, TheReadmeStepsSetItUpAsWritten) {
       }
     }
     if (command.rfind("qingwu ", 0) == 0) command = prefix_ + "/bin/" + command;
-    if (command.rfind("systemctl daemon-reload", 0) == 0) continue;
+    if (command.rfind("systemctl ", 0) == 0 && command.rfind("systemctl enable --now", 0) != 0) {
+      continue;  // there is no systemd here: its reload and its status
+    }
+    if (command.find(" --kiosk ") != std::string::npos) {
+      SCOPED_TRACE(asWritten);
+      tryTheKioskAtThisTerminal(command);
+      tried = true;
+      continue;
+    }
     if (command.rfind("systemctl enable --now", 0) == 0) {
       SCOPED_TRACE(asWritten);
       // The teacher's save just before keeps the kiosk's group, so the
@@ -273,6 +299,7 @@ TEST_F(KioskService, TheReadmeStepsSetItUpAsWritten) {
     EXPECT_EQ(runWithInput(command, asksThePassword ? "kiosk2\nkiosk2\n" : ""), 0) << asWritten;
   }
   ASSERT_TRUE(started) << "the README enables the unit";
+  EXPECT_TRUE(tried) << "the README tries the kiosk at a terminal first";
   useTheKiosk("kiosk2");
   // The roster's and the password file's bits as the README set them.
   struct stat info = {};
