@@ -58,9 +58,10 @@ TEST_F(UnreadableRoster, TheSecondLineNamesTheFileAndTheReason) {
 }
 
 // The three ways a student's lookup meets a roster it cannot use, each in
-// a locale whose C library has no Chinese messages (C.UTF-8, with LANGUAGE
-// asking for Chinese all the same) and in zh_CN.UTF-8, whose messages say
-// it otherwise (权限不够): the reason is the program's own either way.
+// a locale whose C library has no messages but English ones (C.UTF-8, with
+// LANGUAGE naming a language it has none for), in one whose messages say
+// it in Chinese of their own (LANGUAGE=zh_CN, 没有那个文件或目录) and in
+// zh_CN.UTF-8 (权限不够): the reason is the program's own in each.
 struct ReasonCase {
   const char* name;
   const char* reason;
@@ -108,10 +109,12 @@ class ReasonWithoutTranslations : public testing::TestWithParam<ReasonCase> {
 
 TEST_P(ReasonWithoutTranslations, IsTheProgramsOwn) {
   const std::string expected = utf8(std::string("qingwu: Student.txt: ") + GetParam().reason + "\n");
-  const RunResult withoutMessages = lookUp("C.UTF-8", {{"LANGUAGE", "zh_CN:zh"}});
+  const RunResult withoutMessages = lookUp("C.UTF-8", {{"LANGUAGE", "en_US"}});
   EXPECT_EQ(withoutMessages.out, utf8(loginScreen() + "\n\n请输入学号：请输入名字：文件打开失败\n"));
   EXPECT_EQ(withoutMessages.err, expected);
   EXPECT_EQ(withoutMessages.status, 1);
+  const RunResult libraryChinese = lookUp("C.UTF-8", {{"LANGUAGE", "zh_CN:zh"}});
+  EXPECT_EQ(libraryChinese.err, expected);
   if (chineseLocaleDirectory().empty()) GTEST_SKIP() << "localedef could not make zh_CN.UTF-8";
   const RunResult chinese = lookUp("zh_CN.UTF-8", {{"LOCPATH", chineseLocaleDirectory()}});
   EXPECT_EQ(chinese.err, expected);
