@@ -139,6 +139,12 @@ TEST_F(KioskSetUp, AClassDirectoryWithoutARosterTellsTheStudent) {
   EXPECT_EQ(screen.find("qingwu:"), std::string::npos) << "the reason goes to the log\n" << screen;
   EXPECT_EQ(nextLogLine(27), kioskName() + ": Student.txt: 没有这个文件，也不能新建：没有权限");
   answer("", "请选择:");
+  // The teacher at the kiosk is told the same by the menu's first command.
+  answer("1", "请输入密码：");
+  answer(kKioskPassword, "0.退出登陆");
+  answer("1", "名册还没有建立，请老师先登录一次");
+  EXPECT_EQ(nextLogLine(27), kioskName() + ": Student.txt: 没有这个文件，也不能新建：没有权限");
+  answer("", "请选择:");
   EXPECT_FALSE(fs::exists(roster()));
   // The teacher's first run makes it; the kiosk reads it from then on.
   std::ofstream(roster()) << kRoster;
