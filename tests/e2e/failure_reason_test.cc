@@ -95,8 +95,7 @@ TEST(FailingSync, TheSaveSaysSoAndTheOldRosterStays) {
   WorkDir dir;
   dir.writeRoster(kHandMade);  // menu 6 rewrites it
   RunOptions options;
-  options.environment = {{"LD_PRELOAD", QINGWU_FAILING_FSYNC},
-                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  options.preload = {QINGWU_FAILING_FSYNC};
   const RunResult result = runProgram(dir, kLogin + "6\n" + kLogout, options);
   EXPECT_EQ(result.out, teacherLogin() + "文件写入失败\n");
   EXPECT_EQ(result.err, "qingwu: Student.txt: Input/output error\n");
@@ -110,14 +109,16 @@ TEST(FailingSync, TheSaveSaysSoAndTheOldRosterStays) {
 
 // A hand-made roster in root's directory, which takes no new file from
 // nobody: menu 6 run by nobody rewrites it in place, with the shim `shim`
-// preloaded into the program.
-RunResult rewriteInPlaceWith(const WorkDir& dir, const char* shim) {
+// preloaded into the program and `environment` added to its own.
+RunResult rewriteInPlaceWith(const WorkDir& dir, const char* shim,
+                             std::vector<std::pair<std::string, std::string>> environment = {}) {
   dir.writeRoster(kHandMade);
   ::chmod(dir.rosterPath().c_str(), 0666);
   ::chmod(dir.path().c_str(), 0755);
   RunOptions options;
   options.user = kNobody;
-  options.environment = {{"LD_PRELOAD", shim}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  options.preload = {shim};
+  options.environment = std::move(environment);
   return runProgram(dir, kLogin + "6\n" + kLogout, options);
 }
 

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "charset/charset_converter.h"
+#include "common/shell_quoted.h"
 #include "roster/student_list.h"
 #include "spreadsheet/csv_export.h"
+#include "e2e/office_makers.h"
 #include "e2e/program_run.h"
 
 namespace qingwu::test {
@@ -39,19 +41,18 @@ class Office : public testing::Test {
   }
 
   // LibreOffice converts `file` in the directory to `filter`; the result's path.
-  std::string convert(const std::string& file, const std::string& filter, const std::string& ending) {
-    const std::string out = dir.path() + "/lo";
-    const std::string command = "cd '" + dir.path() + "' && HOME='" + out + "' soffice -env:UserInstallation=file://" +
-                                out + "/profile --headless --convert-to '" + filter + "' --outdir '" +
-                                out + "' '" + file + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return out + "/" + fs::path(file).stem().string() + "." + ending;
+  std::string convert(const std::string& file, const std::string& filter, const std::string& ending,
+                      const std::string& inputFilter = "") {
+    const Made made = libreOfficeConverted(dir.path(), file, filter, ending, inputFilter);
+    EXPECT_TRUE(made) << made.reason;
+    return made.path;
   }
 
   // A member of the workbook (a zip file) as text.
   std::string member(const std::string& workbook, const std::string& name) {
     const std::string out = dir.path() + "/member.xml";
-    const std::string command = "unzip -p '" + workbook + "' '" + name + "' > '" + out + "'";
+    const std::string command =
+        "unzip -p " + shellQuoted(workbook) + " " + shellQuoted(name) + " > " + shellQuoted(out);
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return readFile(out);
   }
@@ -182,14 +183,10 @@ TEST_F(Office, OfficeListsSavedAsWorkbooksAreReadDirectly) {
                          "高一(3),张三,12,男,3,2005-09-17\n\n高一(3),李四,7,女,2,2005-09-07\n");
   const std::string expected = "张三\t12\t男\t3\t20050917\n\n李四\t7\t女\t2\t20050907\n\n";
   for (const char* kind : {"xlsx", "ods", "xls"}) {
-    const std::string out = dir.path() + "/lo";
-    const std::string command = "cd '" + dir.path() + "' && HOME='" + out +
-                                "' soffice -env:UserInstallation=file://" + out +
-                                "/profile --headless --infilter='CSV:44,34,76,1,,,,,,true' "
-                                "--convert-to " + kind + " --outdir '" + out + "' list.csv >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string workbook = convert("list.csv", kind, kind, "CSV:44,34,76,1,,,,,,true");
+    ASSERT_FALSE(workbook.empty()) << kind;
     WorkDir other;
-    fs::copy_file(out + "/list." + kind, other.path() + "/list." + kind);
+    fs::copy_file(workbook, other.path() + "/list." + kind);
     const RunResult imported = runProgram(other, "", task({"--import", std::string("list.") + kind}));
     EXPECT_EQ(imported.status, 0) << kind << ": " << imported.err;
     EXPECT_EQ(imported.out, "已导入2条记录\n") << kind;
@@ -213,12 +210,7 @@ TEST_F(Office, ACsvSavedInWindows1252IsSaidToBeInAnotherCharset) {
   std::ofstream(dir.path() + "/list.csv")
       << CharsetConverter("UTF-8", "GBK")
              .convertAll("姓名,学号,性别,宿舍号,出生日期\n张三,12,男,3,20050917\n李四,7,女,2,20050907\n");
-  const std::string out = dir.path() + "/lo";
-  const std::string command = "cd '" + dir.path() + "' && HOME='" + out +
-                              "' soffice -env:UserInstallation=file://" + out +
-                              "/profile --headless --infilter='CSV:44,34,76,1' "
-                              "--convert-to ods --outdir '" + out + "' list.csv >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ASSERT_FALSE(convert("list.csv", "ods", "ods", "CSV:44,34,76,1").empty());
   const std::string western = convert("lo/list.ods", "csv:Text - txt - csv (StarCalc):44,34,1", "csv");
   ASSERT_NE(readFile(western).find("??"), std::string::npos) << readFile(western);
   WorkDir other;

@@ -11,7 +11,7 @@
 namespace qingwu::test {
 
 TmuxSession::TmuxSession(const std::string& directory, int width, int height)
-    : socket_(directory + "/tmux.socket") {
+    : socket_(directory, "tmux.socket") {
   int status = 0;
   std::string out = tmux({"new-session", "-d", "-s", "t", "-x", std::to_string(width), "-y",
                           std::to_string(height), "-c", directory, "sh"},
@@ -22,7 +22,6 @@ TmuxSession::TmuxSession(const std::string& directory, int width, int height)
 
 TmuxSession::~TmuxSession() {
   tmux({"kill-server"});
-  ::unlink(socket_.c_str());
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status) {
@@ -37,7 +36,7 @@ std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status)
     ::setenv("LC_ALL", "C.UTF-8", 1);
     ::setenv("TERM", "xterm-256color", 1);
     std::vector<char*> argv = {const_cast<char*>("tmux"), const_cast<char*>("-u"),
-                               const_cast<char*>("-S"), socket_.data()};
+                               const_cast<char*>("-S"), const_cast<char*>(socket_.path().c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     ::execvp("tmux", argv.data());

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/socket_path.h"
+
 namespace qingwu::test {
 
 class TmuxSession {
@@ -41,7 +43,7 @@ class TmuxSession {
  private:
   std::string tmux(const std::vector<std::string>& args, int* status = nullptr);
 
-  std::string socket_;  // a path: the server is the test's alone
+  SocketPath socket_;  // the server is the test's alone
   bool started_ = false;
   std::string why_;
 };

@@ -19,7 +19,7 @@
 #include "roster/saved_form.h"
 #include "unit/as_user.h"
 
-#include "unit/temporary_directory.h"
+#include "common/temporary_directory.h"
 
 namespace qingwu {
 namespace {

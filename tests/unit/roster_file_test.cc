@@ -20,7 +20,7 @@
 #include "roster/saved_form.h"
 #include "unit/as_user.h"
 
-#include "unit/temporary_directory.h"
+#include "common/temporary_directory.h"
 
 namespace qingwu {
 namespace {
