@@ -203,6 +203,32 @@ TEST_F(Office, OfficeListsSavedAsWorkbooksAreReadDirectly) {
   EXPECT_TRUE(other.roster() == expected) << "Unicode text";
 }
 
+// A formula's error (#DIV/0!) in a column the import does not read, as an
+// office's list may hold one, refuses nothing: the list comes in from each
+// kind of workbook LibreOffice saves.
+TEST_F(Office, AnErrorInAColumnNotImportedRefusesNothing) {
+  std::ofstream(dir.path() + "/list.csv")
+      << CharsetConverter("UTF-8", "GBK")
+             .convertAll("姓名,学号,性别,宿舍号,出生日期,平均分\n张三,12,男,3,20050917,=1/0\n"
+                         "李四,7,女,2,20050907,=170/2\n");
+  const std::string expected = "张三\t12\t男\t3\t20050917\n\n李四\t7\t女\t2\t20050907\n\n";
+  for (const char* kind : {"xlsx", "ods", "xls"}) {
+    const std::string workbook = convert("list.csv", kind, kind, "CSV:44,34,76,1");
+    ASSERT_FALSE(workbook.empty()) << kind;
+    if (std::string(kind) == "xlsx") {
+      EXPECT_NE(member(workbook, "xl/worksheets/sheet1.xml").find("t=\"e\""), std::string::npos)
+          << "LibreOffice keeps the error as an error cell";
+    }
+    WorkDir other;
+    fs::copy_file(workbook, other.path() + "/list." + kind);
+    const RunResult imported = runProgram(other, "", task({"--import", std::string("list.") + kind}));
+    EXPECT_EQ(imported.err, "读取工作表「list」\n") << kind;
+    EXPECT_EQ(imported.out, "已导入2条记录\n") << kind;
+    EXPECT_EQ(imported.status, 0) << kind;
+    EXPECT_TRUE(other.roster() == expected) << kind << ": " << other.roster().value_or("(none)");
+  }
+}
+
 // A class list saved from LibreOffice as CSV in Windows-1252, its default in
 // a Western locale: the import says the file is in another character set
 // and names --encoding, and the roster is not touched.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/as_user.h"
 #include "common/temporary_directory.h"
 
 namespace qingwu::test {
@@ -55,8 +56,6 @@ struct RunOptions {
   // program, from their copies that every user may load.
   std::vector<std::string> preload;
 };
-
-inline constexpr uid_t kNobody = 65534;
 
 struct RunResult {
   std::string out;

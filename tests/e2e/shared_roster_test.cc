@@ -184,6 +184,22 @@ TEST_F(SharedRoster, LockFileOfRootIsGivenToTheRostersOwner) {
   EXPECT_EQ(run(users.teacher2, kLogin + "1\n\n" + kLogout).status, 0);
 }
 
+// A lock file that the colleague made while the roster was 0644 is put
+// right by root too, the next time root takes it: its group the roster's,
+// its mode 0660, its owner kept; then the owner is let in.
+TEST_F(SharedRoster, LockFileOfAColleagueIsPutRightByRoot) {
+  plantLock(users.teacher2, ::getgrnam("qwreader")->gr_gid, 0600);
+  ASSERT_EQ(run(users.teacher1, kLogin + kAddInFront + kLogout).status, 1) << "the owner is locked out";
+  const RunResult root = runProgram(dir, kLogin + "1\n\n" + kLogout);
+  ASSERT_EQ(root.status, 0) << root.out;
+  EXPECT_EQ(statusOf(lock).st_uid, users.teacher2);
+  EXPECT_EQ(statusOf(lock).st_gid, users.teachers);
+  EXPECT_EQ(statusOf(lock).st_mode & 07777, 0660u);
+  const RunResult owner = run(users.teacher1, kLogin + kAddInFront + kLogout);
+  EXPECT_EQ(owner.status, 0) << owner.out;
+  EXPECT_EQ(dir.roster(), kNew + kR1 + kR2);
+}
+
 // A colleague who may open the lock file only for reading still takes
 // turns on it: waits while it is held, then works, and writes no holder.
 TEST_F(SharedRoster, WriterWhoMayOnlyReadTheLockFileWaitsAndWorks) {

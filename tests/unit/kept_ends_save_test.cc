@@ -17,9 +17,10 @@
 
 #include "roster/roster_file.h"
 #include "roster/saved_form.h"
-#include "unit/as_user.h"
+#include "common/as_user.h"
 
 #include "common/temporary_directory.h"
+#include "unit/settled_clock.h"
 
 namespace qingwu {
 namespace {
@@ -87,16 +88,7 @@ size_t lastOfTheFirstBlock(StudentList& list) {
   return index;
 }
 
-// Waits until the coarse clock is past the file's change time, so that a
-// note of its content is trusted: a condition, not a guessed wait.
-void waitUntilSettled(const std::string& path) {
-  const struct timespec changed = statOf(path).st_ctim;
-  for (struct timespec now = KnownContent::clockNow();
-       now.tv_sec < changed.tv_sec || (now.tv_sec == changed.tv_sec && now.tv_nsec <= changed.tv_nsec);
-       now = KnownContent::clockNow()) {
-    ::usleep(1000);
-  }
-}
+using test::waitUntilSettled;
 
 // Another program changes one byte of the roster in place, keeping its
 // length and its modification time.

@@ -18,9 +18,10 @@
 
 #include "roster/roster_format.h"
 #include "roster/saved_form.h"
-#include "unit/as_user.h"
+#include "common/as_user.h"
 
 #include "common/temporary_directory.h"
+#include "unit/settled_clock.h"
 
 namespace qingwu {
 namespace {
@@ -185,17 +186,7 @@ TEST_F(RosterFileTest, FileChangedInPlaceAfterTheLoadIsComparedAfterAll) {
 TEST_F(RosterFileTest, SameLengthChangeOnDiskAfterTheLoadIsNoticed) {
   for (const bool settled : {false, true}) {
     write(kRoster);
-    if (settled) {
-      // Until the coarse clock is past the file's change time: a condition,
-      // not a guessed wait.
-      const struct timespec changed = statOf(path_).st_ctim;
-      for (struct timespec now = KnownContent::clockNow();
-           now.tv_sec < changed.tv_sec ||
-           (now.tv_sec == changed.tv_sec && now.tv_nsec <= changed.tv_nsec);
-           now = KnownContent::clockNow()) {
-        ::usleep(1000);
-      }
-    }
+    if (settled) test::waitUntilSettled(path_);
     RosterFile roster(path_);
     RosterLock lock;
     StudentList list;
@@ -215,16 +206,7 @@ TEST_F(RosterFileTest, SameLengthChangeOnDiskAfterTheLoadIsNoticed) {
   }
 }
 
-// Waits until the coarse clock is past the file's change time, so that a
-// note of its content is trusted: a condition, not a guessed wait.
-void waitUntilSettled(const std::string& path) {
-  const struct timespec changed = statOf(path).st_ctim;
-  for (struct timespec now = KnownContent::clockNow();
-       now.tv_sec < changed.tv_sec || (now.tv_sec == changed.tv_sec && now.tv_nsec <= changed.tv_nsec);
-       now = KnownContent::clockNow()) {
-    ::usleep(1000);
-  }
-}
+using test::waitUntilSettled;
 
 // The run's list between commands: kept, not read again, while it and the
 // file are as they were at the last load or save; read again otherwise. A
