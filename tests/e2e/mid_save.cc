@@ -29,15 +29,8 @@ int anonymousFile(const char* name, const std::string& bytes) {
   return fd;
 }
 
-std::string contentOf(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0) {
-    text.append(buffer, static_cast<size_t>(got));
-  }
-  return text;
-}
+// What the program wrote to the file with no name open as `fd`.
+std::string contentOf(int fd) { return readFile("/proc/self/fd/" + std::to_string(fd)); }
 
 }  // namespace
 

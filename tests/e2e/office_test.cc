@@ -57,13 +57,29 @@ class Office : public testing::Test {
     return readFile(out);
   }
 
-  void expectImportedBack(const std::string& csv, const std::string& roster) {
+  // `file` imported as `name` into a directory of its own whose roster is
+  // `roster` (none when not given), with `more` arguments: what the import
+  // said, and the roster afterwards.
+  struct Imported {
+    RunResult said;
+    std::optional<std::string> roster;
+  };
+  Imported imported(const std::string& file, const std::string& name,
+                    const std::optional<std::string>& roster = std::nullopt,
+                    const std::vector<std::string>& more = {}) {
     WorkDir other;
-    fs::copy_file(csv, other.path() + "/back.csv");
-    other.writeRoster("");
-    const RunResult imported = runProgram(other, "", task({"--import", "back.csv", "--replace"}));
-    EXPECT_EQ(imported.status, 0) << imported.err;
-    EXPECT_TRUE(other.roster() == roster) << "byte for byte:\n" << *other.roster();
+    fs::copy_file(file, other.path() + "/" + name);
+    if (roster) other.writeRoster(*roster);
+    std::vector<std::string> args = {"--import", name};
+    args.insert(args.end(), more.begin(), more.end());
+    const RunResult said = runProgram(other, "", task(args));
+    return {said, other.roster()};
+  }
+
+  void expectImportedBack(const std::string& csv, const std::string& roster) {
+    const Imported back = imported(csv, "back.csv", "", {"--replace"});
+    EXPECT_EQ(back.said.status, 0) << back.said.err;
+    EXPECT_TRUE(back.roster == roster) << "byte for byte:\n" << back.roster.value_or("(none)");
   }
 
   WorkDir dir;
@@ -185,22 +201,18 @@ TEST_F(Office, OfficeListsSavedAsWorkbooksAreReadDirectly) {
   for (const char* kind : {"xlsx", "ods", "xls"}) {
     const std::string workbook = convert("list.csv", kind, kind, "CSV:44,34,76,1,,,,,,true");
     ASSERT_FALSE(workbook.empty()) << kind;
-    WorkDir other;
-    fs::copy_file(workbook, other.path() + "/list." + kind);
-    const RunResult imported = runProgram(other, "", task({"--import", std::string("list.") + kind}));
-    EXPECT_EQ(imported.status, 0) << kind << ": " << imported.err;
-    EXPECT_EQ(imported.out, "已导入2条记录\n") << kind;
-    EXPECT_TRUE(other.roster() == expected) << kind;
+    const Imported list = imported(workbook, std::string("list.") + kind);
+    EXPECT_EQ(list.said.status, 0) << kind << ": " << list.said.err;
+    EXPECT_EQ(list.said.out, "已导入2条记录\n") << kind;
+    EXPECT_TRUE(list.roster == expected) << kind;
   }
   // The same list saved as "Unicode text": UTF-16 with a byte-order mark,
   // tab-separated, as LibreOffice writes it from the workbook.
   const std::string unicodeText =
       convert("lo/list.xlsx", "txt:Text - txt - csv (StarCalc):9,34,65535", "txt");
-  WorkDir other;
-  fs::copy_file(unicodeText, other.path() + "/list.txt");
-  const RunResult imported = runProgram(other, "", task({"--import", "list.txt"}));
-  EXPECT_EQ(imported.status, 0) << imported.err;
-  EXPECT_TRUE(other.roster() == expected) << "Unicode text";
+  const Imported text = imported(unicodeText, "list.txt");
+  EXPECT_EQ(text.said.status, 0) << text.said.err;
+  EXPECT_TRUE(text.roster == expected) << "Unicode text";
 }
 
 // A formula's error (#DIV/0!) in a column the import does not read, as an
@@ -219,13 +231,11 @@ TEST_F(Office, AnErrorInAColumnNotImportedRefusesNothing) {
       EXPECT_NE(member(workbook, "xl/worksheets/sheet1.xml").find("t=\"e\""), std::string::npos)
           << "LibreOffice keeps the error as an error cell";
     }
-    WorkDir other;
-    fs::copy_file(workbook, other.path() + "/list." + kind);
-    const RunResult imported = runProgram(other, "", task({"--import", std::string("list.") + kind}));
-    EXPECT_EQ(imported.err, "读取工作表「list」\n") << kind;
-    EXPECT_EQ(imported.out, "已导入2条记录\n") << kind;
-    EXPECT_EQ(imported.status, 0) << kind;
-    EXPECT_TRUE(other.roster() == expected) << kind << ": " << other.roster().value_or("(none)");
+    const Imported list = imported(workbook, std::string("list.") + kind);
+    EXPECT_EQ(list.said.err, "读取工作表「list」\n") << kind;
+    EXPECT_EQ(list.said.out, "已导入2条记录\n") << kind;
+    EXPECT_EQ(list.said.status, 0) << kind;
+    EXPECT_TRUE(list.roster == expected) << kind << ": " << list.roster.value_or("(none)");
   }
 }
 
@@ -239,13 +249,10 @@ TEST_F(Office, ACsvSavedInWindows1252IsSaidToBeInAnotherCharset) {
   ASSERT_FALSE(convert("list.csv", "ods", "ods", "CSV:44,34,76,1").empty());
   const std::string western = convert("lo/list.ods", "csv:Text - txt - csv (StarCalc):44,34,1", "csv");
   ASSERT_NE(readFile(western).find("??"), std::string::npos) << readFile(western);
-  WorkDir other;
-  other.writeRoster("张三\t12\t男\t3\t20050917\n\n");
-  fs::copy_file(western, other.path() + "/list.csv");
-  const RunResult imported = runProgram(other, "", task({"--import", "list.csv"}));
-  EXPECT_EQ(imported.err, "文件可能不是 UTF-8 或 GBK 编码的（像是以 Windows-1252 等西文编码另存的，这样存的中文都成了问号）：请另存为 UTF-8 或 GBK 的 CSV，或用 --encoding 指明它的编码（utf-8、gbk 或 utf-16）\n");
-  EXPECT_EQ(imported.status, 1);
-  EXPECT_TRUE(other.roster() == "张三\t12\t男\t3\t20050917\n\n");
+  const Imported list = imported(western, "list.csv", "张三\t12\t男\t3\t20050917\n\n");
+  EXPECT_EQ(list.said.err, "文件可能不是 UTF-8 或 GBK 编码的（像是以 Windows-1252 等西文编码另存的，这样存的中文都成了问号）：请另存为 UTF-8 或 GBK 的 CSV，或用 --encoding 指明它的编码（utf-8、gbk 或 utf-16）\n");
+  EXPECT_EQ(list.said.status, 1);
+  EXPECT_TRUE(list.roster == "张三\t12\t男\t3\t20050917\n\n");
 }
 
 TEST(Workbooks, ABinaryFileIsNoSpreadsheet) {

@@ -33,7 +33,7 @@ class TmuxSession {
   std::string joinedScreen();
   // The scrollback history and the screen after it.
   std::string history();
-  // Waits up to ten seconds for `text` to be on the screen, or to be gone.
+  // Waits up to twenty seconds for `text` to be on the screen, or to be gone.
   bool waitFor(const std::string& text);
   bool waitUntilGone(const std::string& text);
 

@@ -20,7 +20,7 @@
 #include "common/as_user.h"
 
 #include "common/temporary_directory.h"
-#include "unit/settled_clock.h"
+#include "unit/unnoticed_change.h"
 
 namespace qingwu {
 namespace {
@@ -93,16 +93,8 @@ using test::waitUntilSettled;
 // Another program changes one byte of the roster in place, keeping its
 // length and its modification time.
 void changeInPlace(const std::string& path, size_t at) {
-  const struct stat before = statOf(path);
-  {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekg(static_cast<std::streamoff>(at));
-    const char old = static_cast<char>(file.get());
-    file.seekp(static_cast<std::streamoff>(at));
-    file.put(old == '7' ? '8' : '7');
-  }
-  const struct timespec times[2] = {before.st_atim, before.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const char old = readFile(path).at(at);
+  ASSERT_TRUE(test::changeByteUnnoticed(path, at, old == '7' ? '8' : '7'));
 }
 
 struct EditCase {

@@ -21,7 +21,7 @@
 #include "common/as_user.h"
 
 #include "common/temporary_directory.h"
-#include "unit/settled_clock.h"
+#include "unit/unnoticed_change.h"
 
 namespace qingwu {
 namespace {
@@ -192,14 +192,7 @@ TEST_F(RosterFileTest, SameLengthChangeOnDiskAfterTheLoadIsNoticed) {
     StudentList list;
     startCommand(roster, &lock, &list);
     const struct stat loaded = statOf(path_);
-    std::string changed = kRoster;
-    changed[0] = changed[0] == 'X' ? 'Y' : 'X';
-    {
-      std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
-      file.write(changed.data(), 1);
-    }
-    const struct timespec times[2] = {loaded.st_atim, loaded.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+    ASSERT_TRUE(test::changeByteUnnoticed(path_, 0, 'X'));
     ASSERT_EQ(statOf(path_).st_size, loaded.st_size);
     ASSERT_TRUE(roster.save(lock, list).ok());
     EXPECT_EQ(read(), kRoster) << (settled ? "settled" : "in the same tick");
@@ -237,15 +230,9 @@ TEST_F(RosterFileTest, ListIsKeptBetweenCommandsOnlyWhileItAndTheFileAreUnchange
   waitUntilSettled(path_);
   ASSERT_TRUE(roster.load(list).ok());
   const uint64_t again = list.generation();
-  const struct stat before = statOf(path_);
   std::string changed = kRoster;
-  changed[0] = changed[0] == 'X' ? 'Y' : 'X';
-  {
-    std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
-    file.write(changed.data(), 1);
-  }
-  const struct timespec times[2] = {before.st_atim, before.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+  changed[0] = 'X';
+  ASSERT_TRUE(test::changeByteUnnoticed(path_, 0, changed[0]));
   ASSERT_TRUE(roster.load(list).ok());
   EXPECT_NE(list.generation(), again);
   EXPECT_EQ(SavedForm::of(list), changed);
@@ -273,14 +260,8 @@ TEST_F(RosterFileTest, ListLoadedInTheTickOfTheLastChangeIsConfirmedByTheBytes) 
     const uint64_t loaded = list.generation();
     std::string now = kRoster;
     if (change) {
-      const struct stat before = statOf(path_);
-      now[0] = now[0] == 'X' ? 'Y' : 'X';
-      {
-        std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
-        file.write(now.data(), 1);
-      }
-      const struct timespec times[2] = {before.st_atim, before.st_mtim};
-      ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+      now[0] = 'X';
+      ASSERT_TRUE(test::changeByteUnnoticed(path_, 0, now[0]));
     }
     ASSERT_TRUE(roster.load(list).ok());
     if (change) {
