@@ -19,16 +19,6 @@ namespace {
 
 std::string releasePath(const WorkDir& dir) { return dir.path() + "/release-the-save"; }
 
-// A file with no name holding `bytes`, at its start.
-int anonymousFile(const char* name, const std::string& bytes) {
-  const int fd = ::memfd_create(name, 0);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-      ::lseek(fd, 0, SEEK_SET) != 0) {
-    throw std::runtime_error("no file for the program's input");
-  }
-  return fd;
-}
-
 // What the program wrote to the file with no name open as `fd`.
 std::string contentOf(int fd) { return readFile("/proc/self/fd/" + std::to_string(fd)); }
 
@@ -40,8 +30,8 @@ MidSave startUntilASaveBegins(const WorkDir& dir, const std::string& keys,
   if (watch < 0 || ::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE) < 0) {
     throw std::runtime_error("inotify");
   }
-  const int input = anonymousFile("keys", keys);
-  const int said = anonymousFile("said", "");
+  const int input = fileWithNoName("keys", keys);
+  const int said = fileWithNoName("said", "");
   stagedProgram();
   MidSave save;
   save.program = ::fork();

@@ -126,10 +126,20 @@ void execProgram(const WorkDir& dir, const RunOptions& options) {
 
 // Output goes through pipes, so that a file-size limit given to the program
 // applies to its roster only.
+int fileWithNoName(const char* name, const std::string& bytes) {
+  const int file = ::memfd_create(name, MFD_CLOEXEC);
+  if (file < 0 || ::write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      ::lseek(file, 0, SEEK_SET) != 0) {
+    throw std::runtime_error("no file for the program's " + std::string(name));
+  }
+  return file;
+}
+
+// The input is a file with no name: none lies in the directory, which may
+// take no file.
 RunResult runProgram(const WorkDir& dir, const std::string& input,
                      const RunOptions& options) {
-  const std::string inPath = dir.path() + "/.stdin";
-  writeFile(inPath, input);
+  const int in = fileWithNoName("input", input);
   int outPipe[2];
   int errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe");
@@ -137,13 +147,13 @@ RunResult runProgram(const WorkDir& dir, const std::string& input,
 
   pid_t child = ::fork();
   if (child == 0) {
-    ::dup2(::open(inPath.c_str(), O_RDONLY), STDIN_FILENO);
-    ::unlink(inPath.c_str());
+    ::dup2(in, STDIN_FILENO);
     ::dup2(outPipe[1], STDOUT_FILENO);
     ::dup2(errPipe[1], STDERR_FILENO);
     for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) ::close(fd);
     execProgram(dir, options);
   }
+  ::close(in);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
 
@@ -173,11 +183,7 @@ RunResult runProgram(const WorkDir& dir, const std::string& input,
 }
 
 pid_t startProgram(const WorkDir& dir, const RunOptions& options, const std::string& keys) {
-  const int input = ::memfd_create("keys", MFD_CLOEXEC);
-  if (input < 0 || ::write(input, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()) ||
-      ::lseek(input, 0, SEEK_SET) != 0) {
-    throw std::runtime_error("the keys could not be kept");
-  }
+  const int input = fileWithNoName("keys", keys);
   stagedProgram();
   const pid_t child = ::fork();
   if (child == 0) {

@@ -77,6 +77,10 @@ RunResult runProgram(const WorkDir& dir, const std::string& input,
 // dropped; the child's pid, for the test to wait for.
 pid_t startProgram(const WorkDir& dir, const RunOptions& options, const std::string& keys);
 
+// A file with no name (memfd, closed on exec) holding `bytes`, read from
+// its start: a program's input that leaves nothing in any directory.
+int fileWithNoName(const char* name, const std::string& bytes);
+
 std::string readFile(const std::string& path);
 
 }  // namespace qingwu::test
