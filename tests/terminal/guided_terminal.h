@@ -59,7 +59,8 @@ class GuidedTerminal : public Terminal, public testing::WithParamInterface<Termi
     script.close();
     tmux_->type("sh run.sh; echo \"status=$?\"");
     tmux_->press("Enter");
-    ASSERT_TRUE(tmux_->waitFor(first)) << tmux_->screen();
+    // A program that could not start, or ended at once, says so at once.
+    ASSERT_TRUE(tmux_->waitFor(first, "status=")) << tmux_->screen();
   }
 
   // Every line on the screen fits in its 80 columns: tmux wrapped none.

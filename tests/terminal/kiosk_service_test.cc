@@ -185,7 +185,7 @@ class KioskService : public Terminal {
         << account << " --regid=" << account << " --init-groups " << env << " " << command << "\n";
     tmux_->type("sh run.sh; echo \"status=$?\"");
     tmux_->press("Enter");
-    ASSERT_TRUE(tmux_->waitFor("请选择:")) << tmux_->screen() << readFile(dir_.path() + "/run.sh");
+    ASSERT_TRUE(tmux_->waitFor("请选择:", "status=")) << tmux_->screen() << readFile(dir_.path() + "/run.sh");
   }
 
   // A student's lookup of 李雷, the keys that would end another program,

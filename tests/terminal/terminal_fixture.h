@@ -74,7 +74,8 @@ class Terminal : public testing::Test {
         << " exec " << runUnder_ << shellQuoted(stagedProgram()) << " " << args << "\n";
     tmux_->type("sh run.sh; echo \"status=$?\"");
     tmux_->press("Enter");
-    ASSERT_TRUE(tmux_->waitFor(first)) << tmux_->screen();
+    // A program that could not start, or ended at once, says so at once.
+    ASSERT_TRUE(tmux_->waitFor(first, "status=")) << tmux_->screen();
   }
 
   pid_t programPid() const { return std::stoi(readFile(dir_.path() + "/pid.txt")); }

@@ -80,8 +80,30 @@ bool waitUntil(const std::function<bool()>& done) {
 
 }  // namespace
 
-bool TmuxSession::waitFor(const std::string& text) {
-  return waitUntil([&] { return screen().find(text) != std::string::npos; });
+namespace {
+
+// How many lines of `screen` start with `start`.
+size_t linesStartingWith(const std::string& screen, const std::string& start) {
+  size_t lines = 0;
+  for (size_t at = 0; at < screen.size(); at = screen.find('\n', at) + 1) {
+    if (screen.compare(at, start.size(), start) == 0) ++lines;
+    if (screen.find('\n', at) == std::string::npos) break;
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool TmuxSession::waitFor(const std::string& text, const std::string& instead) {
+  const size_t before = instead.empty() ? 0 : linesStartingWith(screen(), instead);
+  bool cameInstead = false;
+  const bool came = waitUntil([&] {
+    const std::string shown = screen();
+    if (shown.find(text) != std::string::npos) return true;
+    cameInstead = !instead.empty() && linesStartingWith(shown, instead) > before;
+    return cameInstead;
+  });
+  return came && !cameInstead;
 }
 
 bool TmuxSession::waitUntilGone(const std::string& text) {

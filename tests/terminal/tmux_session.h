@@ -34,7 +34,9 @@ class TmuxSession {
   // The scrollback history and the screen after it.
   std::string history();
   // Waits up to twenty seconds for `text` to be on the screen, or to be gone.
-  bool waitFor(const std::string& text);
+  // A wait for `text` gives up at once when a new line starting with
+  // `instead` comes first (the shell's line that says the program ended).
+  bool waitFor(const std::string& text, const std::string& instead = "");
   bool waitUntilGone(const std::string& text);
 
   // The terminal device of the pane, such as /dev/pts/3.
