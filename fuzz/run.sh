@@ -49,13 +49,13 @@ for target in workbook_fuzz:workbook workbook_parts_fuzz:workbook_parts; do
   mkdir -p "$work/found"
   # In fork mode libFuzzer exits with the status of the last crash it
   # ignored: what it found is judged below, not by that status.
-  said=$(cd "$work" && "./$name" -fork=2 -ignore_crashes=1 -ignore_ooms=1 \
+  (cd "$work" && "./$name" -fork=2 -ignore_crashes=1 -ignore_ooms=1 \
      -ignore_timeouts=1 -max_total_time="$seconds" -timeout="$reader_seconds" \
      -malloc_limit_mb="$reader_mb" -rss_limit_mb=$((reader_mb * 3)) \
-     -artifact_prefix="$work/found/$name-" "$corpus" 2>&1 | tail -n 3) || true
-  printf '%s\n' "$said"
+     -artifact_prefix="$work/found/$name-" "$corpus" > "$work/$name.log" 2>&1) || true
+  tail -n 3 "$work/$name.log"
   # Jobs that never ran (a command the shell could not run) cover nothing.
-  if printf '%s\n' "$said" | grep -q ' cov: 0 ft: 0 '; then
+  if grep -a ' cov: ' "$work/$name.log" | tail -n 1 | grep -q ' cov: 0 '; then
     echo "$name ran no job: nothing was fuzzed" >&2
     exit 1
   fi
