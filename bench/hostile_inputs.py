@@ -161,6 +161,13 @@ def make_cases(qingwu, here):
     exported = exported_workbook(qingwu, 2000)
     with open(os.path.join(here, "hostile", "orcus_parser_abort.ods"), "rb") as f:
         fuzzer_found = f.read()
+    # 4000 cells of one shared string of 60000 bytes: 240 MB of cells from
+    # a file of 10 KB, past the bound on the cells a reader sends back.
+    long_string = ('<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+                   'count="4000" uniqueCount="1"><si><t>' + "学" * 20000 + "</t></si></sst>")
+    long_cells = "".join(f'<row r="{row}">' + "".join(f'<c r="{column}{row}" t="s"><v>0</v></c>'
+                                                    for column in "ABCDEFGHIJKLMNOP") + "</row>"
+                         for row in range(1, 251))
     one_line = b"a," * (8 << 20)
     utf16 = b"\xff\xfe" + "姓名,学号,性别,宿舍号,出生日期\r\n李四,7,女,2,1".encode("utf-16-le") + b"\x00\xd8\x31"
 
@@ -169,6 +176,7 @@ def make_cases(qingwu, here):
     yield "XML nested 100000 deep", xlsx(HEADER_ROW + "<x>" * 100000 + "</x>" * 100000), (TOO_LARGE,)
     yield ".ods repeat counts (10^6 rows x 16384)", ods(wide_repeat), (TOO_LARGE,)
     yield "shared strings, 10^7 entries", xlsx('<row r="1"><c r="A1" t="s"><v>0</v></c></row>', shared), (TOO_LARGE,)
+    yield "10 KB of .xlsx, 240 MB of cells", xlsx(long_cells, long_string), (TOO_LARGE,)
     yield "a cell at XFE1", xlsx(HEADER_ROW + '<row r="2"><c r="XFE2"><v>1</v></c></row>'), (TOO_LARGE,)
     yield "a cell at A1048577", xlsx(HEADER_ROW + '<row r="1048577"><c r="A1048577"><v>1</v></c></row>'), (TOO_LARGE,)
     yield "billion laughs", xlsx(HEADER_ROW + '<row r="2"><c r="A2" t="inlineStr"><is><t>&lol9;</t></is></c></row>',

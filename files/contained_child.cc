@@ -62,9 +62,12 @@ void checkAllocatedBytes(const volatile void*, size_t) {
   if (__sanitizer_get_current_allocated_bytes() > allocationBound) outOfMemory();
 }
 
+// The sanitizer installs no hook without a free hook beside it.
+void noteFreedBytes(const volatile void*) {}
+
 void limitMemory(size_t bytes) {
   allocationBound = __sanitizer_get_current_allocated_bytes() + bytes;
-  __sanitizer_install_malloc_and_free_hooks(checkAllocatedBytes, nullptr);
+  __sanitizer_install_malloc_and_free_hooks(checkAllocatedBytes, noteFreedBytes);
 }
 
 // A sanitizer's report ends the child as the crash it stands for, not with

@@ -18,7 +18,14 @@ reader_seconds=8
 cmake --preset fuzz
 cmake --build --preset fuzz
 
+# libFuzzer's fork mode (below) runs each job through the shell with the
+# paths as they are, which must then hold nothing a shell would split or
+# read: the fuzzers run from a work directory of such a path, in TMPDIR
+# where its path is one, else in /tmp, whatever path the clone has.
 work=$(mktemp -d)
+case $work in
+  *[!A-Za-z0-9/._-]*) rm -rf "$work"; work=$(mktemp -d /tmp/qingwu-fuzz-XXXXXX) ;;
+esac
 trap 'rm -rf "$work"' EXIT
 # The workbook readers run below, within the reader's bounds.
 for target in roster_parser_fuzz:roster roster_save_fuzz:roster_save table_row_fuzz:table_row session_fuzz:session charset_fuzz:charset import_fuzz:import \
@@ -38,12 +45,21 @@ for target in workbook_fuzz:workbook workbook_parts_fuzz:workbook_parts; do
   corpus="$work/${target##*:}"
   cp -r "fuzz/corpus/${target##*:}" "$corpus"
   echo "fuzzing $name for ${seconds}s within the reader's bounds"
+  ln -s "$PWD/build/fuzz/fuzz/$name" "$work/$name"
+  mkdir -p "$work/found"
   # In fork mode libFuzzer exits with the status of the last crash it
   # ignored: what it found is judged below, not by that status.
-  (cd "$work" && "$OLDPWD/build/fuzz/fuzz/$name" -fork=2 -ignore_crashes=1 -ignore_ooms=1 \
+  (cd "$work" && "./$name" -fork=2 -ignore_crashes=1 -ignore_ooms=1 \
      -ignore_timeouts=1 -max_total_time="$seconds" -timeout="$reader_seconds" \
      -malloc_limit_mb="$reader_mb" -rss_limit_mb=$((reader_mb * 3)) \
-     -artifact_prefix="$OLDPWD/$crashes/$name-" "$corpus" 2>&1 | tail -n 3) || true
+     -artifact_prefix="$work/found/$name-" "$corpus" > "$work/$name.log" 2>&1) || true
+  tail -n 3 "$work/$name.log"
+  # Jobs that never ran (a command the shell could not run) cover nothing.
+  if grep -a ' cov: ' "$work/$name.log" | tail -n 1 | grep -q ' cov: 0 '; then
+    echo "$name ran no job: nothing was fuzzed" >&2
+    exit 1
+  fi
+  find "$work/found" -type f -exec mv -t "$crashes" {} +
 done
 ours=0
 for found in "$crashes"/*-crash-*; do

@@ -24,6 +24,8 @@ if [ "$need" = test ]; then
   # and the zh_CN locale's sources for localedef.
   command -v luit >/dev/null || missing+=(x11-utils)
   [ -f /usr/share/i18n/locales/zh_CN ] || missing+=(locales)
+  # The C library's own messages in Chinese, for a failure's reason.
+  [ -f /usr/share/locale/zh_CN/LC_MESSAGES/libc.mo ] || missing+=(libc-l10n)
   command -v valgrind >/dev/null || missing+=(valgrind)
   command -v man >/dev/null || missing+=(man-db)
   command -v strace >/dev/null || missing+=(strace)

@@ -18,8 +18,8 @@
 #include <set>
 #include <sstream>
 
+#include "e2e/class_directory.h"
 #include "e2e/class_users.h"
-#include "e2e/large_roster.h"
 #include "e2e/mid_save.h"
 #include "e2e/class_roster.h"
 #include "e2e/program_run.h"
@@ -32,6 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The first record as a hand-made roster holds it: a save rewrites it.
+const std::string kHandMadeR1 = "甲 1 男 101 20000101\n";
 
 mode_t modeOf(const std::string& path) {
   struct stat info = {};
@@ -55,25 +57,9 @@ std::vector<std::string> leftovers(const WorkDir& dir) {
   return found;
 }
 
-class Classroom : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string why;
-    std::optional<ClassUsers> made = classUsers(&why);
-    if (!made) GTEST_SKIP() << why;
-    users = *made;
-    // The teachers' class directory; the roster is the first teacher's,
-    // writable by the group, readable by all.
-    ::chown(dir.path().c_str(), users.teacher1, users.teachers);
-    ::chmod(dir.path().c_str(), 02775);
-    dir.writeRoster(kR1 + kR2);
-    ::chown(dir.rosterPath().c_str(), users.teacher1, users.teachers);
-    ::chmod(dir.rosterPath().c_str(), 0664);
-  }
-
-  WorkDir dir;
-  ClassUsers users;
-};
+// The teachers' class directory; the roster is the first teacher's,
+// writable by the group, readable by all.
+using Classroom = ClassDirectory;
 
 // The student takes flock on the roster and on every file of the directory
 // it can open, and keeps them: the teachers' commands do not wait.
@@ -86,6 +72,7 @@ TEST_F(Classroom, StudentWhoMayOnlyReadCannotStopATeacher) {
   ASSERT_EQ(::pipe(ready), 0);
   pid_t student = ::fork();
   if (student == 0) {
+    ::close(ready[0]);
     if (::setgid(users.student) != 0 || ::setuid(users.student) != 0) ::_exit(1);
     int locked = 0;
     for (auto& entry : fs::directory_iterator(dir.path())) {
@@ -97,8 +84,11 @@ TEST_F(Classroom, StudentWhoMayOnlyReadCannotStopATeacher) {
     ::pause();
     ::_exit(0);
   }
+  // A student that could not start ends the pipe: the read ends too.
+  ::close(ready[1]);
   char locked = 0;
-  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+  ASSERT_EQ(::read(ready[0], &locked, 1), 1) << "the student's process failed";
+  ::close(ready[0]);
   EXPECT_GE(locked, 1) << "the student holds the roster itself";
   const RunResult teacher = runProgram(dir, kLogin + kAddInFront + kLogout, users.as(users.teacher2));
   ::kill(student, SIGKILL);
@@ -174,18 +164,21 @@ TEST_F(Classroom, SecondTeacherSavesInAStickyDirectory) {
   }
 }
 
-// A save killed in the middle leaves its temporary file; the next command
-// of the same teacher removes it.
+// A save killed in the middle (held there by a shim, so the kill always
+// lands in it) leaves its temporary file; the next command of the same
+// teacher removes it.
 TEST_F(Classroom, NextCommandRemovesWhatAKilledSaveLeft) {
-  const LargeRoster roster = makeLargeRoster(100000);
   ::chmod(dir.path().c_str(), 01777);
-  dir.writeRoster(roster.handMade);
-  const MidSave save = startUntilASaveBegins(dir, kLogin + "6\n" + kLogout, users.as(users.teacher1));
+  writeRoster(kHandMadeR1, 0664);
+  const MidSave save = startUntilASaveBegins(dir, kLogin + "6\n" + kLogout,
+                                             holdSave(dir, users.as(users.teacher1)));
+  ASSERT_TRUE(save) << save.failure;
   const pid_t child = save.program;
   const std::string& temporary = save.temporary;
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
-  if (!fs::exists(dir.path() + "/" + temporary)) GTEST_SKIP() << "the save was over before the kill";
+  ASSERT_TRUE(fs::exists(dir.path() + "/" + temporary)) << "the kill came in the save";
+  EXPECT_EQ(dir.roster(), kHandMadeR1) << "the roster as it was";
   ASSERT_EQ(runProgram(dir, kLogin + "1\n\n" + kLogout, users.as(users.teacher1)).status, 0);
   EXPECT_FALSE(fs::exists(dir.path() + "/" + temporary));
   EXPECT_EQ(leftovers(dir), std::vector<std::string>{});

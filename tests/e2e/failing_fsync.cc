@@ -1,26 +1,25 @@
 // Preloaded into the program by a test: fsync and fdatasync of the new
 // roster (a temporary file ".Student.txt.XXXXXX" beside the roster) fail
-// with EIO, as a disk that cannot keep the data makes them fail. Every
-// other descriptor is synced as usual.
+// with EIO, as a disk that cannot keep the data makes them fail; with
+// QINGWU_FAILING_SYNC_OF=roster, those of Student.txt itself fail instead
+// (its rewrite in place). Every other descriptor is synced as usual.
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "e2e/shim_files.h"
 
 namespace {
 
-bool isNewRoster(int fd) {
-  char link[64];
-  char path[4096];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t size = ::readlink(link, path, sizeof path - 1);
-  if (size <= 0) return false;
-  path[size] = '\0';
-  const char* name = std::strrchr(path, '/');
-  return name != nullptr && std::strncmp(name, "/.Student.txt.", 14) == 0 &&
-         std::strcmp(name, "/.Student.txt.lock") != 0;
+using qingwu::test::RosterFileKind;
+
+bool failsToSync(int fd) {
+  const char* of = std::getenv("QINGWU_FAILING_SYNC_OF");
+  const RosterFileKind failing =
+      of != nullptr && std::strcmp(of, "roster") == 0 ? RosterFileKind::kRoster : RosterFileKind::kNewRoster;
+  return qingwu::test::rosterFileOf(fd) == failing;
 }
 
 using SyncCall = int (*)(int);
@@ -30,7 +29,7 @@ using SyncCall = int (*)(int);
 extern "C" {
 
 int fsync(int fd) {
-  if (isNewRoster(fd)) {
+  if (failsToSync(fd)) {
     errno = EIO;
     return -1;
   }
@@ -38,7 +37,7 @@ int fsync(int fd) {
 }
 
 int fdatasync(int fd) {
-  if (isNewRoster(fd)) {
+  if (failsToSync(fd)) {
     errno = EIO;
     return -1;
   }

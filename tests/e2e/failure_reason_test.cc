@@ -127,6 +127,24 @@ INSTANTIATE_TEST_SUITE_P(Rosters, ReasonWithoutTranslations,
                                          ReasonCase{"ReadOnly", "没有这个文件，也不能新建：文件系统是只读的"}),
                          [](const testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
 
+// A reason said in a Chinese UTF-8 locale whose C library speaks Chinese
+// too: the program's own GBK words reach the terminal as UTF-8, no mojibake.
+TEST(EnteringADirectory, TheReasonReachesAChineseTerminalIntact) {
+  if (chineseLocaleDirectory().empty()) GTEST_SKIP() << "localedef could not make zh_CN.UTF-8";
+  if (!fs::exists("/usr/share/locale/zh_CN/LC_MESSAGES/libc.mo")) {
+    GTEST_SKIP() << "the C library's Chinese messages (libc-l10n) are not installed";
+  }
+  WorkDir dir;
+  fs::create_symlink("loop", dir.path() + "/loop");
+  RunOptions options;
+  options.locale = "zh_CN.UTF-8";
+  options.environment = {{"LOCPATH", chineseLocaleDirectory()}};
+  options.args = {"-C", "loop"};
+  const RunResult result = runProgram(dir, "0\n", options);
+  EXPECT_EQ(result.err, utf8("qingwu: 进不了目录 loop：符号连接的层数过多\n"));
+  EXPECT_EQ(result.status, 2);
+}
+
 // An export where its user may not make a file: the file named is the
 // export's, not the roster.
 TEST(ExportFailure, TheSecondLineNamesTheExportsFile) {
@@ -152,8 +170,7 @@ TEST(FailingSync, TheSaveSaysSoAndTheOldRosterStays) {
   WorkDir dir;
   dir.writeRoster(kHandMade);  // menu 6 rewrites it
   RunOptions options;
-  options.environment = {{"LD_PRELOAD", QINGWU_FAILING_FSYNC},
-                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  options.preload = {QINGWU_FAILING_FSYNC};
   const RunResult result = runProgram(dir, kLogin + "6\n" + kLogout, options);
   EXPECT_EQ(result.out, teacherLogin() + "文件写入失败\n");
   EXPECT_EQ(result.err, "qingwu: Student.txt: 输入/输出错误\n");
@@ -165,28 +182,50 @@ TEST(FailingSync, TheSaveSaysSoAndTheOldRosterStays) {
   }
 }
 
-// A hand-made roster in root's directory, which takes no new file from
-// nobody: menu 6 run by nobody rewrites it in place, with the shim `shim`
-// preloaded into the program.
-RunResult rewriteInPlaceWith(const WorkDir& dir, const char* shim) {
+// A hand-made roster in a directory that takes no new file from the
+// program's user (root's, run by nobody; or the user's own of mode 0555,
+// where the tests run as an ordinary user): menu 6 rewrites it in place,
+// with the shim `shim` preloaded into the program and `environment` added
+// to its own.
+RunResult rewriteInPlaceWith(const WorkDir& dir, const char* shim,
+                             std::vector<std::pair<std::string, std::string>> environment = {}) {
   dir.writeRoster(kHandMade);
   ::chmod(dir.rosterPath().c_str(), 0666);
-  ::chmod(dir.path().c_str(), 0755);
+  const bool asRoot = ::geteuid() == 0;
+  ::chmod(dir.path().c_str(), asRoot ? 0755 : 0555);
   RunOptions options;
-  options.user = kNobody;
-  options.environment = {{"LD_PRELOAD", shim}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-  return runProgram(dir, kLogin + "6\n" + kLogout, options);
+  if (asRoot) options.user = kNobody;
+  options.preload = {shim};
+  options.environment = std::move(environment);
+  const RunResult result = runProgram(dir, kLogin + "6\n" + kLogout, options);
+  ::chmod(dir.path().c_str(), 0755);
+  return result;
+}
+
+const std::string kNoLockFileNotice =
+    "注意：这个目录不能新建锁文件 .Student.txt.lock，只好锁住名册本身"
+    "（只能读名册的人也能让教师等待）；请管理员照 qingwu(1) 建立它\n";
+
+// The rewrite in place on a disk that cannot keep the roster: its own
+// fsync fails with EIO (the shim, told so). The save says so, and the
+// program ends with status 1, as the normal save does.
+TEST(FailingSync, TheRewriteInPlaceSaysSoToo) {
+  WorkDir dir;
+  const RunResult result =
+      rewriteInPlaceWith(dir, QINGWU_FAILING_FSYNC, {{"QINGWU_FAILING_SYNC_OF", "roster"}});
+  EXPECT_EQ(result.out, teacherLogin() + "文件写入失败\n" + kNoLockFileNotice);
+  EXPECT_EQ(result.err, "qingwu: Student.txt: 输入/输出错误\n");
+  EXPECT_EQ(result.status, 1);
+  const std::optional<std::string> roster = dir.roster();
+  EXPECT_TRUE(roster == kHandMade || roster == kR1) << "the old roster or the new one, whole";
 }
 
 // On a full file system that reserves no space ahead (a shim): the reason
 // is the full disk, not the missing reservation.
 TEST(FullDisk, TheInPlaceRewriteSaysThereIsNoRoom) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
   WorkDir dir;
   const RunResult result = rewriteInPlaceWith(dir, QINGWU_FULL_WITHOUT_FALLOCATE);
-  EXPECT_EQ(result.out, teacherLogin() + "文件写入失败\n" +
-                            "注意：这个目录不能新建锁文件 .Student.txt.lock，只好锁住名册本身"
-                            "（只能读名册的人也能让教师等待）；请管理员照 qingwu(1) 建立它\n");
+  EXPECT_EQ(result.out, teacherLogin() + "文件写入失败\n" + kNoLockFileNotice);
   EXPECT_EQ(result.err, "qingwu: Student.txt: 磁盘已满\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(dir.roster(), kHandMade);
@@ -196,7 +235,6 @@ TEST(FullDisk, TheInPlaceRewriteSaysThereIsNoRoom) {
 // readers kept out: none meets the zeros that stand where the new roster is
 // not written yet.
 TEST(GrowingReservation, IsMadeWithTheReadersKeptOut) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
   WorkDir dir;
   const RunResult result = rewriteInPlaceWith(dir, QINGWU_RESERVATION_WATCH);
   EXPECT_NE(result.out.find("文件写入成功\n"), std::string::npos) << result.out;

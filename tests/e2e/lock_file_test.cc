@@ -55,8 +55,7 @@ TEST(LockFile, ACommandToldTheRosterIsReadOnlyHoldsNothingWhileItWaits) {
   WorkDir dir;
   dir.writeRoster(kR1);
   RunOptions refused;
-  refused.environment = {{"LD_PRELOAD", QINGWU_ROSTER_NOT_WRITABLE},
-                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  refused.preload = {QINGWU_ROSTER_NOT_WRITABLE};
   StepRun run(dir, refused);
   run.type(kLogin + "7\n");
   ASSERT_TRUE(run.waitFor("名册是只读的，不能修改\n"));

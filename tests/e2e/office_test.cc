@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "charset/charset_converter.h"
+#include "common/shell_quoted.h"
 #include "roster/student_list.h"
 #include "spreadsheet/csv_export.h"
+#include "e2e/office_makers.h"
 #include "e2e/program_run.h"
 
 namespace qingwu::test {
@@ -39,30 +41,45 @@ class Office : public testing::Test {
   }
 
   // LibreOffice converts `file` in the directory to `filter`; the result's path.
-  std::string convert(const std::string& file, const std::string& filter, const std::string& ending) {
-    const std::string out = dir.path() + "/lo";
-    const std::string command = "cd '" + dir.path() + "' && HOME='" + out + "' soffice -env:UserInstallation=file://" +
-                                out + "/profile --headless --convert-to '" + filter + "' --outdir '" +
-                                out + "' '" + file + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return out + "/" + fs::path(file).stem().string() + "." + ending;
+  std::string convert(const std::string& file, const std::string& filter, const std::string& ending,
+                      const std::string& inputFilter = "") {
+    const Made made = libreOfficeConverted(dir.path(), file, filter, ending, inputFilter);
+    EXPECT_TRUE(made) << made.reason;
+    return made.path;
   }
 
   // A member of the workbook (a zip file) as text.
   std::string member(const std::string& workbook, const std::string& name) {
     const std::string out = dir.path() + "/member.xml";
-    const std::string command = "unzip -p '" + workbook + "' '" + name + "' > '" + out + "'";
+    const std::string command =
+        "unzip -p " + shellQuoted(workbook) + " " + shellQuoted(name) + " > " + shellQuoted(out);
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return readFile(out);
   }
 
-  void expectImportedBack(const std::string& csv, const std::string& roster) {
+  // `file` imported as `name` into a directory of its own whose roster is
+  // `roster` (none when not given), with `more` arguments: what the import
+  // said, and the roster afterwards.
+  struct Imported {
+    RunResult said;
+    std::optional<std::string> roster;
+  };
+  Imported imported(const std::string& file, const std::string& name,
+                    const std::optional<std::string>& roster = std::nullopt,
+                    const std::vector<std::string>& more = {}) {
     WorkDir other;
-    fs::copy_file(csv, other.path() + "/back.csv");
-    other.writeRoster("");
-    const RunResult imported = runProgram(other, "", task({"--import", "back.csv", "--replace"}));
-    EXPECT_EQ(imported.status, 0) << imported.err;
-    EXPECT_TRUE(other.roster() == roster) << "byte for byte:\n" << *other.roster();
+    fs::copy_file(file, other.path() + "/" + name);
+    if (roster) other.writeRoster(*roster);
+    std::vector<std::string> args = {"--import", name};
+    args.insert(args.end(), more.begin(), more.end());
+    const RunResult said = runProgram(other, "", task(args));
+    return {said, other.roster()};
+  }
+
+  void expectImportedBack(const std::string& csv, const std::string& roster) {
+    const Imported back = imported(csv, "back.csv", "", {"--replace"});
+    EXPECT_EQ(back.said.status, 0) << back.said.err;
+    EXPECT_TRUE(back.roster == roster) << "byte for byte:\n" << back.roster.value_or("(none)");
   }
 
   WorkDir dir;
@@ -182,28 +199,44 @@ TEST_F(Office, OfficeListsSavedAsWorkbooksAreReadDirectly) {
                          "高一(3),张三,12,男,3,2005-09-17\n\n高一(3),李四,7,女,2,2005-09-07\n");
   const std::string expected = "张三\t12\t男\t3\t20050917\n\n李四\t7\t女\t2\t20050907\n\n";
   for (const char* kind : {"xlsx", "ods", "xls"}) {
-    const std::string out = dir.path() + "/lo";
-    const std::string command = "cd '" + dir.path() + "' && HOME='" + out +
-                                "' soffice -env:UserInstallation=file://" + out +
-                                "/profile --headless --infilter='CSV:44,34,76,1,,,,,,true' "
-                                "--convert-to " + kind + " --outdir '" + out + "' list.csv >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    WorkDir other;
-    fs::copy_file(out + "/list." + kind, other.path() + "/list." + kind);
-    const RunResult imported = runProgram(other, "", task({"--import", std::string("list.") + kind}));
-    EXPECT_EQ(imported.status, 0) << kind << ": " << imported.err;
-    EXPECT_EQ(imported.out, "已导入2条记录\n") << kind;
-    EXPECT_TRUE(other.roster() == expected) << kind;
+    const std::string workbook = convert("list.csv", kind, kind, "CSV:44,34,76,1,,,,,,true");
+    ASSERT_FALSE(workbook.empty()) << kind;
+    const Imported list = imported(workbook, std::string("list.") + kind);
+    EXPECT_EQ(list.said.status, 0) << kind << ": " << list.said.err;
+    EXPECT_EQ(list.said.out, "已导入2条记录\n") << kind;
+    EXPECT_TRUE(list.roster == expected) << kind;
   }
   // The same list saved as "Unicode text": UTF-16 with a byte-order mark,
   // tab-separated, as LibreOffice writes it from the workbook.
   const std::string unicodeText =
       convert("lo/list.xlsx", "txt:Text - txt - csv (StarCalc):9,34,65535", "txt");
-  WorkDir other;
-  fs::copy_file(unicodeText, other.path() + "/list.txt");
-  const RunResult imported = runProgram(other, "", task({"--import", "list.txt"}));
-  EXPECT_EQ(imported.status, 0) << imported.err;
-  EXPECT_TRUE(other.roster() == expected) << "Unicode text";
+  const Imported text = imported(unicodeText, "list.txt");
+  EXPECT_EQ(text.said.status, 0) << text.said.err;
+  EXPECT_TRUE(text.roster == expected) << "Unicode text";
+}
+
+// A formula's error (#DIV/0!) in a column the import does not read, as an
+// office's list may hold one, refuses nothing: the list comes in from each
+// kind of workbook LibreOffice saves.
+TEST_F(Office, AnErrorInAColumnNotImportedRefusesNothing) {
+  std::ofstream(dir.path() + "/list.csv")
+      << CharsetConverter("UTF-8", "GBK")
+             .convertAll("姓名,学号,性别,宿舍号,出生日期,平均分\n张三,12,男,3,20050917,=1/0\n"
+                         "李四,7,女,2,20050907,=170/2\n");
+  const std::string expected = "张三\t12\t男\t3\t20050917\n\n李四\t7\t女\t2\t20050907\n\n";
+  for (const char* kind : {"xlsx", "ods", "xls"}) {
+    const std::string workbook = convert("list.csv", kind, kind, "CSV:44,34,76,1");
+    ASSERT_FALSE(workbook.empty()) << kind;
+    if (std::string(kind) == "xlsx") {
+      EXPECT_NE(member(workbook, "xl/worksheets/sheet1.xml").find("t=\"e\""), std::string::npos)
+          << "LibreOffice keeps the error as an error cell";
+    }
+    const Imported list = imported(workbook, std::string("list.") + kind);
+    EXPECT_EQ(list.said.err, "读取工作表「list」\n") << kind;
+    EXPECT_EQ(list.said.out, "已导入2条记录\n") << kind;
+    EXPECT_EQ(list.said.status, 0) << kind;
+    EXPECT_TRUE(list.roster == expected) << kind << ": " << list.roster.value_or("(none)");
+  }
 }
 
 // A class list saved from LibreOffice as CSV in Windows-1252, its default in
@@ -213,21 +246,13 @@ TEST_F(Office, ACsvSavedInWindows1252IsSaidToBeInAnotherCharset) {
   std::ofstream(dir.path() + "/list.csv")
       << CharsetConverter("UTF-8", "GBK")
              .convertAll("姓名,学号,性别,宿舍号,出生日期\n张三,12,男,3,20050917\n李四,7,女,2,20050907\n");
-  const std::string out = dir.path() + "/lo";
-  const std::string command = "cd '" + dir.path() + "' && HOME='" + out +
-                              "' soffice -env:UserInstallation=file://" + out +
-                              "/profile --headless --infilter='CSV:44,34,76,1' "
-                              "--convert-to ods --outdir '" + out + "' list.csv >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ASSERT_FALSE(convert("list.csv", "ods", "ods", "CSV:44,34,76,1").empty());
   const std::string western = convert("lo/list.ods", "csv:Text - txt - csv (StarCalc):44,34,1", "csv");
   ASSERT_NE(readFile(western).find("??"), std::string::npos) << readFile(western);
-  WorkDir other;
-  other.writeRoster("张三\t12\t男\t3\t20050917\n\n");
-  fs::copy_file(western, other.path() + "/list.csv");
-  const RunResult imported = runProgram(other, "", task({"--import", "list.csv"}));
-  EXPECT_EQ(imported.err, "文件可能不是 UTF-8 或 GBK 编码的（像是以 Windows-1252 等西文编码另存的，这样存的中文都成了问号）：请另存为 UTF-8 或 GBK 的 CSV，或用 --encoding 指明它的编码（utf-8、gbk 或 utf-16）\n");
-  EXPECT_EQ(imported.status, 1);
-  EXPECT_TRUE(other.roster() == "张三\t12\t男\t3\t20050917\n\n");
+  const Imported list = imported(western, "list.csv", "张三\t12\t男\t3\t20050917\n\n");
+  EXPECT_EQ(list.said.err, "文件可能不是 UTF-8 或 GBK 编码的（像是以 Windows-1252 等西文编码另存的，这样存的中文都成了问号）：请另存为 UTF-8 或 GBK 的 CSV，或用 --encoding 指明它的编码（utf-8、gbk 或 utf-16）\n");
+  EXPECT_EQ(list.said.status, 1);
+  EXPECT_TRUE(list.roster == "张三\t12\t男\t3\t20050917\n\n");
 }
 
 TEST(Workbooks, ABinaryFileIsNoSpreadsheet) {

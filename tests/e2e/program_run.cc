@@ -9,12 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "common/test_place.h"
 
 namespace qingwu::test {
 
@@ -34,29 +38,15 @@ void writeFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-WorkDir::WorkDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "qingwu-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot make a temporary directory");
-  }
-  path_ = pattern;
-}
-
-WorkDir::~WorkDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 void WorkDir::writeRoster(const std::string& bytes) const {
   writeFile(rosterPath(), bytes);
 }
 
 void WorkDir::giveTo(uid_t user) const {
   if (::geteuid() != 0) return;
-  ::chown(path_.c_str(), user, user);
-  ::chmod(path_.c_str(), 0755);
-  for (auto& entry : std::filesystem::directory_iterator(path_)) {
+  ::chown(path().c_str(), user, user);
+  ::chmod(path().c_str(), 0755);
+  for (auto& entry : std::filesystem::directory_iterator(path())) {
     ::lchown(entry.path().c_str(), user, user);
   }
 }
@@ -66,8 +56,27 @@ std::optional<std::string> WorkDir::roster() const {
   return readFile(rosterPath());
 }
 
+namespace {
+
+// What a child that could not become the program says before it ends.
+[[noreturn]] void cannot(const std::string& what, int status) {
+  const std::string line = "the test could not " + what + ": " + std::strerror(errno) + "\n";
+  (void)!::write(STDERR_FILENO, line.data(), line.size());
+  ::_exit(status);
+}
+
+std::string preloaded(const std::vector<std::string>& shims) {
+  std::string list;
+  for (const std::string& shim : shims) list += (list.empty() ? "" : ":") + stagedCopy(shim);
+  return list;
+}
+
+}  // namespace
+
 void execProgram(const WorkDir& dir, const RunOptions& options) {
-  if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+  const std::string& program = stagedProgram();
+  const std::string preload = preloaded(options.preload);
+  if (::chdir(dir.path().c_str()) != 0) cannot("enter " + dir.path(), 126);
   // The program starts as from a shell at a terminal, whatever the test
   // runner ignores or holds back.
   for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP}) {
@@ -81,6 +90,11 @@ void execProgram(const WorkDir& dir, const RunOptions& options) {
   ::setenv("LC_ALL", options.locale.c_str(), 1);
   ::setenv("HOME", dir.path().c_str(), 1);
   if (options.password) ::setenv("QINGWU_TEACHER_PASSWORD", options.password->c_str(), 1);
+  if (!preload.empty()) {
+    ::setenv("LD_PRELOAD", preload.c_str(), 1);
+    // The shims load ahead of the sanitizers' runtime, which allows it so.
+    ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+  }
   for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
   if (options.fileSizeLimit) {
     struct rlimit limit = {static_cast<rlim_t>(*options.fileSizeLimit),
@@ -95,40 +109,51 @@ void execProgram(const WorkDir& dir, const RunOptions& options) {
   if (options.user && ::geteuid() == 0 &&
       (::setgroups(options.groups.size(), options.groups.data()) != 0 ||
        ::setgid(options.group.value_or(*options.user)) != 0 || ::setuid(*options.user) != 0)) {
-    ::_exit(125);
+    cannot("take the user " + std::to_string(*options.user), 125);
   }
   std::vector<char*> argv;
   for (const std::string& word : options.runUnder) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(const_cast<char*>(options.runUnder.empty() ? "qingwu" : QINGWU_BINARY));
+  argv.push_back(const_cast<char*>(options.runUnder.empty() ? "qingwu" : program.c_str()));
   for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   if (options.runUnder.empty()) {
-    ::execv(QINGWU_BINARY, argv.data());
-  } else {
-    ::execvp(argv[0], argv.data());
+    ::execv(program.c_str(), argv.data());
+    cannot("run " + program, 127);
   }
-  ::_exit(127);
+  ::execvp(argv[0], argv.data());
+  cannot(std::string("run ") + argv[0], 127);
 }
 
 // Output goes through pipes, so that a file-size limit given to the program
 // applies to its roster only.
+int fileWithNoName(const char* name, const std::string& bytes) {
+  const int file = ::memfd_create(name, MFD_CLOEXEC);
+  if (file < 0 || ::write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      ::lseek(file, 0, SEEK_SET) != 0) {
+    throw std::runtime_error("no file for the program's " + std::string(name));
+  }
+  return file;
+}
+
+// The input is a file with no name: none lies in the directory, which may
+// take no file.
 RunResult runProgram(const WorkDir& dir, const std::string& input,
                      const RunOptions& options) {
-  const std::string inPath = dir.path() + "/.stdin";
-  writeFile(inPath, input);
+  const int in = fileWithNoName("input", input);
   int outPipe[2];
   int errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe");
+  stagedProgram();  // staged once here, not in each child
 
   pid_t child = ::fork();
   if (child == 0) {
-    ::dup2(::open(inPath.c_str(), O_RDONLY), STDIN_FILENO);
-    ::unlink(inPath.c_str());
+    ::dup2(in, STDIN_FILENO);
     ::dup2(outPipe[1], STDOUT_FILENO);
     ::dup2(errPipe[1], STDERR_FILENO);
     for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) ::close(fd);
     execProgram(dir, options);
   }
+  ::close(in);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
 
@@ -158,11 +183,8 @@ RunResult runProgram(const WorkDir& dir, const std::string& input,
 }
 
 pid_t startProgram(const WorkDir& dir, const RunOptions& options, const std::string& keys) {
-  const int input = ::memfd_create("keys", MFD_CLOEXEC);
-  if (input < 0 || ::write(input, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()) ||
-      ::lseek(input, 0, SEEK_SET) != 0) {
-    throw std::runtime_error("the keys could not be kept");
-  }
+  const int input = fileWithNoName("keys", keys);
+  stagedProgram();
   const pid_t child = ::fork();
   if (child == 0) {
     ::dup2(input, STDIN_FILENO);

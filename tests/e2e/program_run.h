@@ -1,5 +1,8 @@
 #pragma once
 // Runs the built program in a fresh temporary directory with scripted input.
+// The program run is its copy in the run's directory, and the directories
+// lie there too (common/test_place.h): a test may run it as any user,
+// wherever the clone lies.
 
 #include <sys/types.h>
 
@@ -7,18 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "common/as_user.h"
+#include "common/temporary_directory.h"
+
 namespace qingwu::test {
 
 // A temporary working directory, removed with everything in it.
 class WorkDir {
  public:
-  WorkDir();
-  ~WorkDir();
-  WorkDir(const WorkDir&) = delete;
-  WorkDir& operator=(const WorkDir&) = delete;
+  WorkDir() : made_("qingwu-test") {}
 
-  const std::string& path() const { return path_; }
-  std::string rosterPath() const { return path_ + "/Student.txt"; }
+  const std::string& path() const { return made_.path(); }
+  std::string rosterPath() const { return path() + "/Student.txt"; }
 
   void writeRoster(const std::string& bytes) const;
   // Hands the directory and everything in it to `user`, whose group is the
@@ -28,7 +31,7 @@ class WorkDir {
   std::optional<std::string> roster() const;
 
  private:
-  std::string path_;
+  TemporaryDirectory made_;
 };
 
 struct RunOptions {
@@ -49,9 +52,10 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> environment;
   // A program that runs this one, with its arguments (strace ...).
   std::vector<std::string> runUnder;
+  // Shims of the build tree (QINGWU_FAILING_FSYNC, ...) preloaded into the
+  // program, from their copies that every user may load.
+  std::vector<std::string> preload;
 };
-
-inline constexpr uid_t kNobody = 65534;
 
 struct RunResult {
   std::string out;
@@ -63,13 +67,19 @@ RunResult runProgram(const WorkDir& dir, const std::string& input,
                      const RunOptions& options = {});
 
 // In a forked child whose standard streams are set up: enters `dir`, sets
-// the environment from `options` and becomes the program.
+// the environment from `options` and becomes the program. When it cannot,
+// its standard error says why and it ends with status 127 (125: the user
+// could not be taken, 126: the directory could not be entered).
 [[noreturn]] void execProgram(const WorkDir& dir, const RunOptions& options);
 
 // Starts the program in a child that reads `keys` from a file with no name
 // (no file of the test's is left behind, and none in `dir`), its output
 // dropped; the child's pid, for the test to wait for.
 pid_t startProgram(const WorkDir& dir, const RunOptions& options, const std::string& keys);
+
+// A file with no name (memfd, closed on exec) holding `bytes`, read from
+// its start: a program's input that leaves nothing in any directory.
+int fileWithNoName(const char* name, const std::string& bytes);
 
 std::string readFile(const std::string& path);
 

@@ -3,6 +3,7 @@
 // the directory is synced after the rename.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -37,6 +38,11 @@ size_t firstLineWith(const std::vector<std::string>& lines, const std::vector<st
 
 TEST(SaveOrder, NewFileSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
   if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+  // The program makes itself undumpable (no core may hold a password):
+  // only a tracer with CAP_SYS_PTRACE may then read the names it passes.
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root: strace cannot read the file names of an undumpable program";
+  }
   WorkDir dir;
   dir.writeRoster("甲 1 男 101 20000101\n");  // hand-made: menu 6 rewrites it
   RunOptions options;

@@ -290,34 +290,26 @@ TEST(DamagedRoster, RosterTooLargeForTheMemoryIsReportedNotAborted) {
   EXPECT_TRUE(dir.roster() == roster) << "the roster is unchanged";
 }
 
-// A signal that ends the program arrives while a save of 10^5 records is
-// under way: the program is stopped as soon as the save's temporary file
-// appears, the signal is sent, and the program goes on. The save finishes
-// first, then the signal ends the program, and no temporary file remains.
+// A signal that ends the program arrives while a save of 10^4 records is
+// under way (held at the sync of its new file by a shim until the signal
+// has come): the save finishes first, then the signal ends the program,
+// and no temporary file remains.
 class SignalDuringASave : public testing::TestWithParam<int> {};
 
 TEST_P(SignalDuringASave, TakesEffectAfterTheSave) {
-  const LargeRoster roster = makeLargeRoster(100000);
+  const LargeRoster roster = makeLargeRoster(10000);
   WorkDir dir;
-  bool caughtMidSave = false;
-  for (int attempt = 0; attempt < 5 && !caughtMidSave; ++attempt) {
-    dir.writeRoster(roster.handMade);
-    const MidSave save = startUntilASaveBegins(dir, kLogin + "6\n" + kLogout);
-    const pid_t child = save.program;
-    const std::string& temporary = save.temporary;
-    ::kill(child, SIGSTOP);
-    caughtMidSave = fs::exists(dir.path() + "/" + temporary);
-    ::kill(child, GetParam());
-    ::kill(child, SIGCONT);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    // A save that was over before the stop may have let the program end.
-    if (caughtMidSave) EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam());
-    EXPECT_TRUE(dir.roster() == roster.saved) << "the roster is the saved one";
-    EXPECT_FALSE(fs::exists(dir.path() + "/" + temporary));
-    fs::remove(dir.rosterPath() + "~");
-  }
-  EXPECT_TRUE(caughtMidSave) << "the save was over before the signal came, every time";
+  dir.writeRoster(roster.handMade);
+  const MidSave save = startUntilASaveBegins(dir, kLogin + "6\n" + kLogout, holdSave(dir, {}));
+  ASSERT_TRUE(save) << save.failure;
+  ::kill(save.program, GetParam());
+  releaseSave(dir);
+  int status = 0;
+  ASSERT_EQ(::waitpid(save.program, &status, 0), save.program);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam())
+      << (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status)) : "signal");
+  EXPECT_TRUE(dir.roster() == roster.saved) << "the roster is the saved one";
+  EXPECT_FALSE(fs::exists(dir.path() + "/" + save.temporary));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringASave, testing::Values(SIGINT, SIGTERM, SIGHUP),

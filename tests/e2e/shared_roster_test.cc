@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "e2e/class_roster.h"
+#include "e2e/class_directory.h"
 #include "e2e/class_users.h"
 #include "e2e/program_run.h"
 #include "e2e/screens.h"
@@ -44,26 +45,10 @@ struct stat statusOf(const std::string& path) {
   return info;
 }
 
-class SharedRoster : public testing::Test {
+// The class directory as root prepares it: the first teacher's, its group
+// the teachers', the roster writable by the group, readable by all.
+class SharedRoster : public ClassDirectory {
  protected:
-  void SetUp() override {
-    std::string why;
-    std::optional<ClassUsers> made = classUsers(&why);
-    if (!made) GTEST_SKIP() << why;
-    users = *made;
-    // The class directory as root prepares it: the first teacher's, its
-    // group the teachers', the roster writable by the group, readable by all.
-    ::chown(dir.path().c_str(), users.teacher1, users.teachers);
-    ::chmod(dir.path().c_str(), 02775);
-    writeRoster(kR1 + kR2, 0664);
-  }
-
-  void writeRoster(const std::string& bytes, mode_t mode) {
-    dir.writeRoster(bytes);
-    ::chown(dir.rosterPath().c_str(), users.teacher1, users.teachers);
-    ::chmod(dir.rosterPath().c_str(), mode);
-  }
-
   // A lock file as an earlier build, another mode or root left it.
   void plantLock(uid_t owner, gid_t group, mode_t mode) {
     std::ofstream(lock).close();
@@ -71,12 +56,6 @@ class SharedRoster : public testing::Test {
     ::chmod(lock.c_str(), mode);
   }
 
-  RunResult run(uid_t user, const std::string& keys) {
-    return runProgram(dir, keys, users.as(user));
-  }
-
-  WorkDir dir;
-  ClassUsers users;
   const std::string lock = dir.path() + "/.Student.txt.lock";
 };
 
@@ -203,6 +182,22 @@ TEST_F(SharedRoster, LockFileOfRootIsGivenToTheRostersOwner) {
   EXPECT_EQ(statusOf(lock).st_gid, users.teachers);
   EXPECT_EQ(statusOf(lock).st_mode & 07777, 0660u);
   EXPECT_EQ(run(users.teacher2, kLogin + "1\n\n" + kLogout).status, 0);
+}
+
+// A lock file that the colleague made while the roster was 0644 is put
+// right by root too, the next time root takes it: its group the roster's,
+// its mode 0660, its owner kept; then the owner is let in.
+TEST_F(SharedRoster, LockFileOfAColleagueIsPutRightByRoot) {
+  plantLock(users.teacher2, ::getgrnam("qwreader")->gr_gid, 0600);
+  ASSERT_EQ(run(users.teacher1, kLogin + kAddInFront + kLogout).status, 1) << "the owner is locked out";
+  const RunResult root = runProgram(dir, kLogin + "1\n\n" + kLogout);
+  ASSERT_EQ(root.status, 0) << root.out;
+  EXPECT_EQ(statusOf(lock).st_uid, users.teacher2);
+  EXPECT_EQ(statusOf(lock).st_gid, users.teachers);
+  EXPECT_EQ(statusOf(lock).st_mode & 07777, 0660u);
+  const RunResult owner = run(users.teacher1, kLogin + kAddInFront + kLogout);
+  EXPECT_EQ(owner.status, 0) << owner.out;
+  EXPECT_EQ(dir.roster(), kNew + kR1 + kR2);
 }
 
 // A colleague who may open the lock file only for reading still takes

@@ -1,8 +1,11 @@
 #pragma once
 // Drives the program step by step: type, wait until a text is on the screen
 // (standard output and error, as a terminal shows both), look at the roster
-// file meanwhile, type on.
+// file meanwhile, type on. A wait that cannot end well (the program ended,
+// or the text did not come in time) fails at once, saying how the program
+// ended and what it wrote.
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <string>
@@ -19,12 +22,12 @@ class StepRun {
   StepRun& operator=(const StepRun&) = delete;
 
   void type(const std::string& keys);
-  // Waits until the program has read everything typed so far, for a few
-  // seconds at most.
-  bool waitUntilRead();
+  // Waits until the program has read everything typed so far, for a while
+  // at most.
+  testing::AssertionResult waitUntilRead();
   // Waits until the screen written since the last wait ends with `text`,
-  // for a few seconds at most. Returns false when it does not come.
-  bool waitFor(const std::string& text);
+  // for a while at most.
+  testing::AssertionResult waitFor(const std::string& text);
   // What the program has written since the last wait and not yet been
   // taken, without waiting for more.
   std::string pending();
@@ -33,9 +36,15 @@ class StepRun {
   int finish();
 
  private:
+  // Whether the program has ended; its wait status then kept.
+  bool ended();
+  std::string howItEnded() const;
+
   pid_t child_ = -1;
   int input_ = -1;
   int output_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
   std::string screen_;
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/class_list.h"
 #include "e2e/office_makers.h"
 #include "e2e/program_run.h"
 #include "spreadsheet/workbook_cells.h"
@@ -70,60 +71,9 @@ hidden columns: 5
 7: T制表人：王老师
 )";
 
-// The same list as LibreOffice's own flat XML, in the 1904 date system.
-const std::string kFlatOds = kFlatOdsPrologue + u8R"xml(<table:table table:name="说明" table:style-name="ta1">
- <table:table-row><table:table-cell office:value-type="string"><text:p>本表由教务处导出</text:p></table:table-cell></table:table-row>
-</table:table>
-<table:table table:name="选项" table:style-name="ta2">
- <table:table-row><table:table-cell office:value-type="string"><text:p>男</text:p></table:table-cell></table:table-row>
- <table:table-row><table:table-cell office:value-type="string"><text:p>女</text:p></table:table-cell></table:table-row>
-</table:table>
-<table:table table:name="名单" table:style-name="ta1">
- <table:table-column table:number-columns-repeated="5"/>
- <table:table-column table:visibility="collapse"/>
- <table:table-row><table:table-cell office:value-type="string"><text:p>高一（3）班名单</text:p></table:table-cell></table:table-row>
- <table:table-row>
-  <table:table-cell office:value-type="string"><text:p>姓名</text:p></table:table-cell>
-  <table:table-cell office:value-type="string"><text:p>学号</text:p></table:table-cell>
-  <table:table-cell office:value-type="string"><text:p>性别</text:p></table:table-cell>
-  <table:table-cell office:value-type="string"><text:p>宿舍号</text:p></table:table-cell>
-  <table:table-cell office:value-type="string"><text:p>出生日期</text:p></table:table-cell>
-  <table:table-cell office:value-type="string"><text:p>备注</text:p></table:table-cell>
- </table:table-row>
- <table:table-row>
-  <table:table-cell office:value-type="string"><text:p>李<text:span>　四</text:span></text:p></table:table-cell>
-  <table:table-cell table:style-name="ce1" office:value-type="float" office:value="2023001"><text:p>2023001</text:p></table:table-cell>
-  <table:table-cell office:value-type="string"><text:p>男</text:p></table:table-cell>
-  <table:table-cell office:value-type="float" office:value="3"><text:p>3</text:p></table:table-cell>
-  <table:table-cell table:style-name="ce2" office:value-type="date" office:date-value="2005-09-16"><text:p>2005年9月16日</text:p></table:table-cell>
-  <table:table-cell office:value-type="string"><text:p>x</text:p></table:table-cell>
- </table:table-row>
- <table:table-row>
-  <table:table-cell table:formula="of:=&quot;王&quot;&amp;&quot;五&quot;"/>
-  <table:table-cell office:value-type="float" office:value="2023002"><text:p>2023002</text:p></table:table-cell>
-  <table:table-cell office:value-type="string"><text:p>女</text:p></table:table-cell>
-  <table:table-cell office:value-type="float" office:value="4"><text:p>4</text:p></table:table-cell>
-  <table:table-cell table:style-name="ce3" table:formula="of:=DATE(2005;9;17)" office:value-type="date" office:date-value="2005-09-17"><text:p>2005-09-17</text:p></table:table-cell>
- </table:table-row>
- <table:table-row table:visibility="collapse">
-  <table:table-cell office:value-type="string"><text:p>赵六</text:p></table:table-cell>
-  <table:table-cell office:value-type="float" office:value="2023003"><text:p>2023003</text:p></table:table-cell>
-  <table:table-cell office:value-type="string"><text:p>男</text:p></table:table-cell>
-  <table:table-cell office:value-type="float" office:value="5"><text:p>5</text:p></table:table-cell>
-  <table:table-cell table:style-name="ce3" office:value-type="date" office:date-value="2005-01-02"><text:p>2005-01-02</text:p></table:table-cell>
- </table:table-row>
- <table:table-row>
-  <table:table-cell office:value-type="string"><text:p>张</text:p><text:p>三</text:p></table:table-cell>
-  <table:table-cell office:value-type="float" office:value="2023004"><text:p>2023004</text:p></table:table-cell>
-  <table:table-cell office:value-type="string"><text:p>男</text:p></table:table-cell>
-  <table:table-cell office:value-type="float" office:value="6"><text:p>6</text:p></table:table-cell>
-  <table:table-cell table:style-name="ce3" office:value-type="date" office:date-value="2005-03-04"><text:p>2005-03-04</text:p></table:table-cell>
- </table:table-row>
- <table:table-row><table:table-cell office:value-type="string"><text:p>制表人：王老师</text:p></table:table-cell></table:table-row>
-</table:table>
-</office:spreadsheet></office:body>
-</office:document>
-)xml";
+// The makers' class list (class_list.h) as the dump above shows it: a
+// first sheet of notes, a hidden column 备注, and a line break in a name.
+const ClassList kWithALineBreak = {true, false, true, u8"张\n三"};
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -132,10 +82,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
 class WorkbookMakers : public testing::Test {
  protected:
   // The flat file, and LibreOffice's .ods of it (the source of Gnumeric's files).
-  std::string flatOds() {
-    writeFile(dir.path() + "/list.fods", kFlatOds);
-    return "list.fods";
-  }
+  std::string flatOds() { return flatOdsOfList(dir.path(), kWithALineBreak); }
 
   void expectList(const Made& made, const std::string& expected = kList) {
     if (!made && made.failed) FAIL() << made.reason;
@@ -200,71 +147,12 @@ TEST_F(GnumericMakers, Xlsx) {
 TEST_F(GnumericMakers, Ods) { expectList(gnumeric("ods")); }
 TEST_F(GnumericMakers, Xls) { expectList(gnumeric("xls")); }
 
-const char kOpenpyxl[] = u8R"py(
-import datetime, openpyxl
-from openpyxl.utils.datetime import CALENDAR_MAC_1904
-book = openpyxl.Workbook()
-book.epoch = CALENDAR_MAC_1904
-book.active.title = '说明'
-book.active.append(['本表由教务处导出'])
-choices = book.create_sheet('选项')
-choices.sheet_state = 'hidden'
-choices.append(['男'])
-choices.append(['女'])
-sheet = book.create_sheet('名单')
-sheet.append(['高一（3）班名单'])
-sheet.append(['姓名', '学号', '性别', '宿舍号', '出生日期', '备注'])
-sheet.append(['李　四', 2023001, '男', 3, datetime.date(2005, 9, 16), 'x'])
-sheet.append(['王五', 2023002, '女', 4, datetime.date(2005, 9, 17)])
-sheet.append(['赵六', 2023003, '男', 5, datetime.date(2005, 1, 2)])
-sheet.append(['张\n三', 2023004, '男', 6, datetime.date(2005, 3, 4)])
-sheet.append(['制表人：王老师'])
-sheet['B3'].number_format = '0;[Red]-0'
-sheet['E3'].number_format = 'yyyy"年"m"月"d"日"'
-sheet.row_dimensions[5].hidden = True
-sheet.column_dimensions['F'].hidden = True
-book.save('openpyxl.xlsx')
-)py";
-
 // openpyxl keeps no formula's result: the list holds the values themselves.
 // Its part names are absolute (/xl/worksheets/sheet1.xml).
-TEST_F(WorkbookMakers, Openpyxl) { expectList(pythonMade(dir.path(), "openpyxl", kOpenpyxl, "openpyxl.xlsx")); }
-
-const char kXlsxwriter[] = u8R"py(
-import datetime, xlsxwriter
-# constant_memory: every string inline, as libxlsxwriter writes them too.
-book = xlsxwriter.Workbook('xlsxwriter.xlsx', {'constant_memory': True, 'date_1904': True})
-book.add_worksheet('说明').write(0, 0, '本表由教务处导出')
-choices = book.add_worksheet('选项')
-choices.write_column(0, 0, ['男', '女'])
-choices.hide()
-sheet = book.add_worksheet('名单')
-sheet.activate()
-red = book.add_format({'num_format': '0;[Red]-0'})
-chinese = book.add_format({'num_format': 'yyyy"年"m"月"d"日"'})
-day = book.add_format({'num_format': 'yyyy-mm-dd'})
-sheet.set_column(5, 5, None, None, {'hidden': True})
-sheet.write(0, 0, '高一（3）班名单')
-sheet.write_row(1, 0, ['姓名', '学号', '性别', '宿舍号', '出生日期', '备注'])
-sheet.write_row(2, 0, ['李　四'])
-sheet.write_number(2, 1, 2023001, red)
-sheet.write_row(2, 2, ['男', 3])
-sheet.write_datetime(2, 4, datetime.date(2005, 9, 16), chinese)
-sheet.write(2, 5, 'x')
-sheet.write_formula(3, 0, '="王"&"五"', None, '王五')
-sheet.write_row(3, 1, [2023002, '女', 4])
-sheet.write_formula(3, 4, '=DATE(2005,9,17)', day, 38612 - 1462)
-sheet.set_row(4, None, None, {'hidden': True})
-sheet.write_row(4, 0, ['赵六', 2023003, '男', 5])
-sheet.write_datetime(4, 4, datetime.date(2005, 1, 2), day)
-sheet.write_row(5, 0, ['张\n三', 2023004, '男', 6])
-sheet.write_datetime(5, 4, datetime.date(2005, 3, 4), day)
-sheet.write(6, 0, '制表人：王老师')
-book.close()
-)py";
+TEST_F(WorkbookMakers, Openpyxl) { expectList(openpyxlList(dir.path(), kWithALineBreak, "openpyxl.xlsx")); }
 
 TEST_F(WorkbookMakers, Xlsxwriter) {
-  expectList(pythonMade(dir.path(), "xlsxwriter", kXlsxwriter, "xlsxwriter.xlsx"));
+  expectList(xlsxwriterList(dir.path(), kWithALineBreak, "xlsxwriter.xlsx"));
 }
 
 }  // namespace
@@ -275,40 +163,10 @@ namespace {
 
 // The list in SheetJS, in the 1904 date system or the 1900 one: dates as
 // day numbers with a date format, the formulas with their results.
-const std::string kSheetJs = u8R"js(
-const XLSX = require('xlsx');
-const date1904 = process.env.DATE1904 === '1';
-const day = (y, m, d) => (Date.UTC(y, m - 1, d) - (date1904 ? Date.UTC(1904, 0, 1) : Date.UTC(1899, 11, 30))) / 86400000;
-const date = (y, m, d, z) => ({t: 'n', v: day(y, m, d), z: z || 'yyyy-mm-dd'});
-const list = XLSX.utils.aoa_to_sheet([
-  ['高一（3）班名单'],
-  ['姓名', '学号', '性别', '宿舍号', '出生日期', '备注'],
-  ['李　四', {t: 'n', v: 2023001, z: '0;[Red]-0'}, '男', 3, date(2005, 9, 16, 'yyyy"年"m"月"d"日"'), 'x'],
-  [{t: 's', f: '"王"&"五"', v: '王五'}, 2023002, '女', 4,
-   {t: 'n', f: 'DATE(2005,9,17)', v: day(2005, 9, 17), z: 'yyyy-mm-dd'}],
-  ['赵六', 2023003, '男', 5, date(2005, 1, 2)],
-  ['张\n三', 2023004, '男', 6, date(2005, 3, 4)],
-  ['制表人：王老师'],
-]);
-list['!rows'] = [];
-list['!rows'][4] = {hidden: true};
-list['!cols'] = [];
-list['!cols'][5] = {hidden: true};
-const book = XLSX.utils.book_new();
-XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet([['本表由教务处导出']]), '说明');
-XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet([['男'], ['女']]), '选项');
-XLSX.utils.book_append_sheet(book, list, '名单');
-book.Workbook = {WBProps: {date1904: date1904}, Sheets: [{Hidden: 0}, {Hidden: 1}, {Hidden: 0}]};
-XLSX.writeFile(book, process.env.MADE, {bookType: process.env.KIND});
-)js";
-
 class SheetJsMakers : public WorkbookMakers {
  protected:
   Made sheetJs(const std::string& kind, const std::string& made, bool date1904 = true) {
-    return nodeMade(dir.path(),
-                    "process.env.KIND = '" + kind + "'; process.env.MADE = '" + made +
-                        "'; process.env.DATE1904 = '" + (date1904 ? "1" : "0") + "';\n" + kSheetJs,
-                    made);
+    return sheetJsList(dir.path(), kWithALineBreak, kind, made, date1904, false);
   }
 };
 
@@ -347,45 +205,10 @@ sheet 名单
 
 // The list in ExcelJS, from a book in memory (shared strings) or streamed
 // (every string a str cell of its own).
-const std::string kExcelJs = u8R"js(
-const ExcelJS = require('exceljs');
-const streamed = process.env.STREAMED === '1';
-const book = streamed ? new ExcelJS.stream.xlsx.WorkbookWriter({filename: process.env.MADE, useSharedStrings: false, useStyles: true})
-                      : new ExcelJS.Workbook();
-// The streaming writer has no date system of its own: 1900.
-if (!streamed) book.properties.date1904 = true;
-const day = (y, m, d) => (Date.UTC(y, m - 1, d) - (streamed ? Date.UTC(1899, 11, 30) : Date.UTC(1904, 0, 1))) / 86400000;
-book.addWorksheet('说明').addRow(['本表由教务处导出']).commit();
-const choices = book.addWorksheet('选项', {state: 'hidden'});
-choices.addRow(['男']).commit();
-choices.addRow(['女']).commit();
-const sheet = book.addWorksheet('名单');
-sheet.getColumn(6).hidden = true;
-const rows = [
-  ['高一（3）班名单'],
-  ['姓名', '学号', '性别', '宿舍号', '出生日期', '备注'],
-  ['李　四', 2023001, '男', 3, day(2005, 9, 16), 'x'],
-  [{formula: '"王"&"五"', result: '王五'}, 2023002, '女', 4, {formula: 'DATE(2005,9,17)', result: day(2005, 9, 17)}],
-  ['赵六', 2023003, '男', 5, day(2005, 1, 2)],
-  ['张\n三', 2023004, '男', 6, day(2005, 3, 4)],
-  ['制表人：王老师'],
-];
-rows.forEach((values, at) => {
-  const row = sheet.addRow(values);
-  if (at >= 2 && at <= 5) row.getCell(5).numFmt = at === 2 ? 'yyyy"年"m"月"d"日"' : 'yyyy-mm-dd';
-  if (at === 2) row.getCell(2).numFmt = '0;[Red]-0';
-  if (at === 4) row.hidden = true;
-  row.commit();
-});
-(streamed ? book.commit() : book.xlsx.writeFile(process.env.MADE)).then(() => {});
-)js";
-
 class ExcelJsMakers : public WorkbookMakers {
  protected:
   Made excelJs(bool streamed, const std::string& made) {
-    return nodeMade(dir.path(),
-                    std::string("process.env.STREAMED = '") + (streamed ? "1" : "0") + "'; process.env.MADE = '" + made + "';\n" + kExcelJs,
-                    made);
+    return excelJsList(dir.path(), kWithALineBreak, streamed, made);
   }
 };
 

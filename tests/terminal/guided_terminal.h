@@ -48,18 +48,19 @@ class GuidedTerminal : public Terminal, public testing::WithParamInterface<Termi
   void startGuided(const std::string& settings = "QINGWU_TEACHER_PASSWORD=123456",
                    const std::string& args = "", const std::string& first = "请选择:") {
     std::ofstream script(dir_.path() + "/run.sh");
-    script << "echo $$ > pid.txt\nHOME=" << dir_.path() << " " << settings;
+    script << "echo $$ > pid.txt\nHOME=" << shellQuoted(dir_.path()) << " " << settings;
     if (GetParam() == TerminalCharset::kUtf8) {
-      script << " LC_ALL=C.UTF-8 exec " << QINGWU_BINARY;
+      script << " LC_ALL=C.UTF-8 exec " << shellQuoted(stagedProgram());
     } else {
-      script << " LOCPATH=" << gbkLocaleDirectory() << " LC_ALL=zh_CN.GBK exec luit -encoding GBK -- "
-             << QINGWU_BINARY;
+      script << " LOCPATH=" << shellQuoted(gbkLocaleDirectory())
+             << " LC_ALL=zh_CN.GBK exec luit -encoding GBK -- " << shellQuoted(stagedProgram());
     }
     script << " --guided " << args << "\n";
     script.close();
     tmux_->type("sh run.sh; echo \"status=$?\"");
     tmux_->press("Enter");
-    ASSERT_TRUE(tmux_->waitFor(first)) << tmux_->screen();
+    // A program that could not start, or ended at once, says so at once.
+    ASSERT_TRUE(tmux_->waitFor(first, "status=")) << tmux_->screen();
   }
 
   // Every line on the screen fits in its 80 columns: tmux wrapped none.

@@ -25,6 +25,10 @@ TEST_P(GuidedTerminal, FortyOneRowsComeInTwoPagesUnderTheirHeader) {
   EXPECT_NE(page[30].find("学生30"), std::string::npos) << page[30];
   expectNoRowWider();
 
+  // b on the first page shows the first page again: Enter then goes on to
+  // the second.
+  answer("b", "第1/2页");
+  EXPECT_NE(lineWith(tmux_->screen(), "学生1 ").rfind("   1      学生1", 0), std::string::npos);
   answer("", "第2/2页");
   page = rows();
   EXPECT_EQ(page[0].rfind("·序号·", 0), 0u) << page[0];

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -36,8 +37,6 @@ int runWithInput(const std::string& command, const std::string& input = "") {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string shellQuoted(const std::string& text) { return "'" + text + "'"; }
-
 // The [Service] settings of a unit file, each key with its values in order.
 std::multimap<std::string, std::string> serviceSettings(const std::string& path) {
   std::multimap<std::string, std::string> settings;
@@ -55,6 +54,34 @@ std::multimap<std::string, std::string> serviceSettings(const std::string& path)
     }
   }
   return settings;
+}
+
+// Runs a command that changes the user database until it succeeds, for a
+// while: another suite on the machine may hold the database's lock.
+int changeUsers(const std::string& command) {
+  int status = runWithInput(command);
+  for (int tries = 0; status != 0 && tries < 30; ++tries) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    status = runWithInput(command);
+  }
+  return status;
+}
+
+bool changesUsers(const std::string& command) {
+  for (const char* tool : {"useradd ", "groupadd ", "userdel ", "groupdel "}) {
+    if (command.rfind(tool, 0) == 0) return true;
+  }
+  return false;
+}
+
+// The README's kiosk account as this build tree's runs name it: two suites
+// on one machine make and remove accounts of their own, and a run that did
+// not finish leaves one that the next run of the same tree removes.
+std::string readmeAccount() {
+  char name[16];
+  std::snprintf(name, sizeof name, "qwk%08zx",
+                std::hash<std::string>{}(QINGWU_BUILD_DIR) & size_t{0xFFFFFFFF});
+  return name;
 }
 
 std::string one(const std::multimap<std::string, std::string>& settings, const std::string& key) {
@@ -124,7 +151,7 @@ class KioskService : public Terminal {
     const std::string command =
         "setpriv --reuid=qwteacher1 --regid=qwteachers --init-groups env -i LC_ALL=C.UTF-8 "
         "HOME=/nonexistent QINGWU_TEACHER_PASSWORD=teach1 " +
-        std::string(QINGWU_BINARY) + " -C " + shellQuoted(classDirectory_);
+        shellQuoted(stagedProgram()) + " -C " + shellQuoted(classDirectory_);
     ASSERT_EQ(runWithInput(command, "1\nteach1\n7\n1\n李雷 4004 男 5 20050505\n1\n0\n0\n"), 0);
     ASSERT_EQ(readFile(roster()), gbk("李雷\t4004\t男\t5\t20050505\n\n") + kRoster);
   }
@@ -158,7 +185,7 @@ class KioskService : public Terminal {
         << account << " --regid=" << account << " --init-groups " << env << " " << command << "\n";
     tmux_->type("sh run.sh; echo \"status=$?\"");
     tmux_->press("Enter");
-    ASSERT_TRUE(tmux_->waitFor("请选择:")) << tmux_->screen() << readFile(dir_.path() + "/run.sh");
+    ASSERT_TRUE(tmux_->waitFor("请选择:", "status=")) << tmux_->screen() << readFile(dir_.path() + "/run.sh");
   }
 
   // A student's lookup of 李雷, the keys that would end another program,
@@ -199,7 +226,7 @@ TEST_F(KioskService, TheUnitsCommandShowsTheTeachersRosterToItsUser) {
   const std::string etc = prefix_ + "/etc/qingwu";
   fs::create_directories(etc);
   ::chmod(etc.c_str(), 0755);
-  ASSERT_EQ(runWithInput(std::string(QINGWU_BINARY) + " --set-password --password-file " +
+  ASSERT_EQ(runWithInput(shellQuoted(stagedProgram()) + " --set-password --password-file " +
                              shellQuoted(etc + "/kiosk-password"),
                          "kiosk1\nkiosk1\n"),
             0);
@@ -222,10 +249,10 @@ TEST_F(KioskService, TheUnitsCommandShowsTheTeachersRosterToItsUser) {
 // the test's directory, and the install prefix. The systemctl lines are
 // what systemd would do: here the installed unit's command is started.
 TEST_F(KioskService, TheReadmeStepsSetItUpAsWritten) {
-  const std::string account = "qwkioskreadme";
+  const std::string account = readmeAccount();
   auto removeAccount = [&account] {
-    runWithInput("userdel " + account);
-    runWithInput("groupdel " + account);
+    if (::getpwnam(account.c_str()) != nullptr) changeUsers("userdel " + account);
+    if (::getgrnam(account.c_str()) != nullptr) changeUsers("groupdel " + account);
   };
   removeAccount();  // left by an earlier run that did not finish
   const std::string readme = readFile(std::string(QINGWU_SOURCE_DIR) + "/README.md");
@@ -267,13 +294,13 @@ TEST_F(KioskService, TheReadmeStepsSetItUpAsWritten) {
          std::vector<std::pair<std::string, std::string>>{{"qingwu-kiosk@", "UNIT@"},
                                                           {"qingwu-kiosk", account},
                                                           {"UNIT@", "qingwu-kiosk@"},
-                                                          {"/home/teacher", teacherHome_},
-                                                          {"/usr/local", prefix_}}) {
+                                                          {"/home/teacher", shellQuoted(teacherHome_)},
+                                                          {"/usr/local", shellQuoted(prefix_)}}) {
       for (size_t at = 0; (at = command.find(from, at)) != std::string::npos; at += to.size()) {
         command.replace(at, from.size(), to);
       }
     }
-    if (command.rfind("qingwu ", 0) == 0) command = prefix_ + "/bin/" + command;
+    if (command.rfind("qingwu ", 0) == 0) command = shellQuoted(prefix_ + "/bin/") + command;
     if (command.rfind("systemctl ", 0) == 0 && command.rfind("systemctl enable --now", 0) != 0) {
       continue;  // there is no systemd here: its reload and its status
     }
@@ -293,6 +320,10 @@ TEST_F(KioskService, TheReadmeStepsSetItUpAsWritten) {
       EXPECT_EQ(saved.st_gid, ::getgrnam(account.c_str())->gr_gid);
       startTheUnit(account);
       started = true;
+      continue;
+    }
+    if (changesUsers(command)) {
+      EXPECT_EQ(changeUsers(command), 0) << asWritten;
       continue;
     }
     const bool asksThePassword = command.find("--set-password") != std::string::npos;

@@ -247,6 +247,31 @@ TEST_F(Kiosk, AnIdleWaitForTheRosterEndsAtTheLoginScreen) {
   endWithThePassword();
 }
 
+// The wait's idle limit counts from the last key typed at the kiosk: the
+// teacher who sat at the menu for a while and then chose a command that
+// waits for the roster gets the whole limit in the wait, from that key.
+TEST_F(Kiosk, AWaitForTheRosterCountsItsLimitFromTheLastKey) {
+  using std::chrono::milliseconds;
+  using std::chrono::steady_clock;
+  const std::string lockPath = dir_.path() + "/.Student.txt.lock";
+  const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0660);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  startKiosk(" --idle 6");
+  loginAsTeacher();
+  // Half the limit at the menu, which a loaded machine cannot stretch to all of it.
+  std::this_thread::sleep_for(milliseconds(3000));
+  tmux_->type("2");
+  const auto typed = steady_clock::now();
+  tmux_->press("Enter");
+  ASSERT_TRUE(tmux_->waitFor("名册正被另一个会话使用")) << tmux_->screen();
+  ASSERT_TRUE(tmux_->waitFor("长时间没有操作，已退出登录")) << tmux_->screen();
+  EXPECT_GE(steady_clock::now() - typed, milliseconds(5000))
+      << "the wait ended before six seconds had passed since the key";
+  ::close(lock);
+  endWithThePassword();
+}
+
 // A word half typed when the idle limit ran out answers nothing: the next
 // key is shown and read as the first of a fresh answer.
 TEST_F(Kiosk, AHalfTypedWordIsGoneAfterAnIdleEnd) {

@@ -17,19 +17,22 @@
 #include <optional>
 #include <string>
 
+#include "common/shell_quoted.h"
+#include "common/socket_path.h"
+
 namespace qingwu::test {
 
 class LogSocket {
  public:
   // Binds `directory`/log.sock, which anyone may write to.
-  explicit LogSocket(const std::string& directory) : path_(directory + "/log.sock") {
+  explicit LogSocket(const std::string& directory) : place_(directory, "log.sock") {
     fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     struct sockaddr_un address = {};
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+    std::strncpy(address.sun_path, path().c_str(), sizeof address.sun_path - 1);
     bound_ = fd_ >= 0 &&
              ::bind(fd_, reinterpret_cast<struct sockaddr*>(&address), sizeof address) == 0 &&
-             ::chmod(path_.c_str(), 0666) == 0;
+             ::chmod(path().c_str(), 0666) == 0;
   }
   ~LogSocket() {
     if (fd_ >= 0) ::close(fd_);
@@ -38,7 +41,7 @@ class LogSocket {
   LogSocket& operator=(const LogSocket&) = delete;
 
   bool bound() const { return bound_; }
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return place_.path(); }
 
   // The next line sent to the log within `milliseconds`, or nothing.
   std::optional<std::string> next(int milliseconds = 10000) {
@@ -51,7 +54,7 @@ class LogSocket {
   }
 
  private:
-  std::string path_;
+  SocketPath place_;
   int fd_ = -1;
   bool bound_ = false;
 };
@@ -64,19 +67,19 @@ inline std::string logNamespace(const std::string& directory, const LogSocket& s
   const std::string script = directory + "/log-namespace.sh";
   std::ofstream(script)
       << "set -e\n"
-         "t='" << directory << "'/ns-$$\n"
+         "t=" << shellQuoted(directory) << "/ns-$$\n"
          "mount --make-rprivate /\n"
          "mkdir -p \"$t/upper\" \"$t/work\" \"$t/pts\"\n"
          "mount --bind /dev/pts \"$t/pts\"\n"
          "mount -t overlay overlay -o \"lowerdir=/dev,upperdir=$t/upper,workdir=$t/work\" /dev\n"
          "mount --move \"$t/pts\" /dev/pts\n"
          "rm -f /dev/log\n"
-         "ln -s '" << socket.path() << "' /dev/log\n"
+         "ln -s " << shellQuoted(socket.path()) << " /dev/log\n"
          "exec \"$@\"\n";
   // Whether it works here at all.
-  const std::string probe = "unshare -m sh " + script + " test -L /dev/log >/dev/null 2>&1";
+  const std::string probe = "unshare -m sh " + shellQuoted(script) + " test -L /dev/log >/dev/null 2>&1";
   if (std::system(probe.c_str()) != 0) return "";
-  return "unshare -m sh " + script + " ";
+  return "unshare -m sh " + shellQuoted(script) + " ";
 }
 
 }  // namespace qingwu::test

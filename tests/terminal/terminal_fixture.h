@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/shell_quoted.h"
+#include "common/test_place.h"
 #include "e2e/program_run.h"
 #include "terminal/tmux_session.h"
 
@@ -68,12 +70,12 @@ class Terminal : public testing::Test {
   void start(const std::string& settings = "QINGWU_TEACHER_PASSWORD=123456",
              const std::string& args = "", const std::string& first = "请选择:") {
     std::ofstream(dir_.path() + "/run.sh")
-        << "echo $$ > pid.txt\nHOME=" << dir_.path() << " LC_ALL=C.UTF-8 " << settings << " exec "
-        << runUnder_ << QINGWU_BINARY
-        << " " << args << "\n";
+        << "echo $$ > pid.txt\nHOME=" << shellQuoted(dir_.path()) << " LC_ALL=C.UTF-8 " << settings
+        << " exec " << runUnder_ << shellQuoted(stagedProgram()) << " " << args << "\n";
     tmux_->type("sh run.sh; echo \"status=$?\"");
     tmux_->press("Enter");
-    ASSERT_TRUE(tmux_->waitFor(first)) << tmux_->screen();
+    // A program that could not start, or ended at once, says so at once.
+    ASSERT_TRUE(tmux_->waitFor(first, "status=")) << tmux_->screen();
   }
 
   pid_t programPid() const { return std::stoi(readFile(dir_.path() + "/pid.txt")); }

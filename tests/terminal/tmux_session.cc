@@ -11,7 +11,7 @@
 namespace qingwu::test {
 
 TmuxSession::TmuxSession(const std::string& directory, int width, int height)
-    : socket_(directory + "/tmux.socket") {
+    : socket_(directory, "tmux.socket") {
   int status = 0;
   std::string out = tmux({"new-session", "-d", "-s", "t", "-x", std::to_string(width), "-y",
                           std::to_string(height), "-c", directory, "sh"},
@@ -22,7 +22,6 @@ TmuxSession::TmuxSession(const std::string& directory, int width, int height)
 
 TmuxSession::~TmuxSession() {
   tmux({"kill-server"});
-  ::unlink(socket_.c_str());
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status) {
@@ -37,7 +36,7 @@ std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status)
     ::setenv("LC_ALL", "C.UTF-8", 1);
     ::setenv("TERM", "xterm-256color", 1);
     std::vector<char*> argv = {const_cast<char*>("tmux"), const_cast<char*>("-u"),
-                               const_cast<char*>("-S"), socket_.data()};
+                               const_cast<char*>("-S"), const_cast<char*>(socket_.path().c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     ::execvp("tmux", argv.data());
@@ -70,7 +69,8 @@ std::string TmuxSession::history() {
 namespace {
 
 bool waitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Long enough for a loaded machine: a screen that is right comes at once.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -80,8 +80,30 @@ bool waitUntil(const std::function<bool()>& done) {
 
 }  // namespace
 
-bool TmuxSession::waitFor(const std::string& text) {
-  return waitUntil([&] { return screen().find(text) != std::string::npos; });
+namespace {
+
+// How many lines of `screen` start with `start`.
+size_t linesStartingWith(const std::string& screen, const std::string& start) {
+  size_t lines = 0;
+  for (size_t at = 0; at < screen.size(); at = screen.find('\n', at) + 1) {
+    if (screen.compare(at, start.size(), start) == 0) ++lines;
+    if (screen.find('\n', at) == std::string::npos) break;
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool TmuxSession::waitFor(const std::string& text, const std::string& instead) {
+  const size_t before = instead.empty() ? 0 : linesStartingWith(screen(), instead);
+  bool cameInstead = false;
+  const bool came = waitUntil([&] {
+    const std::string shown = screen();
+    if (shown.find(text) != std::string::npos) return true;
+    cameInstead = !instead.empty() && linesStartingWith(shown, instead) > before;
+    return cameInstead;
+  });
+  return came && !cameInstead;
 }
 
 bool TmuxSession::waitUntilGone(const std::string& text) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/socket_path.h"
+
 namespace qingwu::test {
 
 class TmuxSession {
@@ -31,8 +33,10 @@ class TmuxSession {
   std::string joinedScreen();
   // The scrollback history and the screen after it.
   std::string history();
-  // Waits up to ten seconds for `text` to be on the screen, or to be gone.
-  bool waitFor(const std::string& text);
+  // Waits up to twenty seconds for `text` to be on the screen, or to be gone.
+  // A wait for `text` gives up at once when a new line starting with
+  // `instead` comes first (the shell's line that says the program ended).
+  bool waitFor(const std::string& text, const std::string& instead = "");
   bool waitUntilGone(const std::string& text);
 
   // The terminal device of the pane, such as /dev/pts/3.
@@ -41,7 +45,7 @@ class TmuxSession {
  private:
   std::string tmux(const std::vector<std::string>& args, int* status = nullptr);
 
-  std::string socket_;  // a path: the server is the test's alone
+  SocketPath socket_;  // the server is the test's alone
   bool started_ = false;
   std::string why_;
 };

@@ -95,24 +95,44 @@ TEST(ContainedChild, EveryWayOfEndingHasItsOutcome) {
   EXPECT_EQ(output.got, "cells");
 }
 
-TEST(ContainedChild, HasNoOtherDescriptorAndOpensNothing) {
-  // Any descriptor of the parent, above the one the child writes to.
-  const int opened = ::open("/dev/null", O_RDONLY);
-  const int roster = ::fcntl(opened, F_DUPFD, 10);
-  ::close(opened);
-  ASSERT_GE(roster, 10);
-  Collect output;
-  const ChildReport report = runWork([roster](int out) {
-    std::string seen;
+// The descriptors of the process that are open, from 0 up to `most`
+// (fstat, one of the few calls the child may make).
+std::vector<int> openDescriptors(int most) {
+  std::vector<int> open;
+  for (int fd = 0; fd <= most; ++fd) {
     struct stat info;
-    seen += ::fstat(roster, &info) < 0 && errno == EBADF ? "closed " : "open ";
+    if (::fstat(fd, &info) == 0 || errno != EBADF) open.push_back(fd);
+  }
+  return open;
+}
+
+TEST(ContainedChild, HasNoOtherDescriptorAndOpensNothing) {
+  // Descriptors of the parent's: one inherited from the shell right above
+  // the one the child writes to (4, not close-on-exec), and one far above.
+  const int opened = ::open("/dev/null", O_RDONLY);
+  const int roster = ::fcntl(opened, F_DUPFD_CLOEXEC, 10);
+  ASSERT_GE(roster, 10);
+  const bool fourWasFree = ::fcntl(4, F_GETFD) == -1;
+  ASSERT_EQ(::dup2(opened, 4), 4);
+  ::close(opened);
+  Collect output;
+  const ChildReport report = runWork([](int out) {
+    std::string seen;
+    for (int fd : openDescriptors(4096)) seen += std::to_string(fd) + " ";
+    struct stat info;
+    struct stat null;
+    ::stat("/dev/null", &null);
+    const int standard = ::fstat(0, &info) == 0 && info.st_rdev == null.st_rdev ? 1 : 0;
+    seen += standard == 1 ? "null " : "not-null ";
     const int opened = ::open("/etc/passwd", O_RDONLY);
     seen += opened < 0 ? "refused" : "opened";
     return writeAll(out, seen);
   }, &output);
   ::close(roster);
+  if (fourWasFree) ::close(4);
   EXPECT_EQ(report.end, ChildEnd::kDone);
-  EXPECT_EQ(output.got, "closed refused");
+  // Standard input, output and error on /dev/null, the output pipe (3), nothing else.
+  EXPECT_EQ(output.got, "0 1 2 3 null refused");
 }
 
 TEST(ContainedChild, AReceiverThatStopsEndsTheChild) {

@@ -17,9 +17,10 @@
 
 #include "roster/roster_file.h"
 #include "roster/saved_form.h"
-#include "unit/as_user.h"
+#include "common/as_user.h"
 
-#include "unit/temporary_directory.h"
+#include "common/temporary_directory.h"
+#include "unit/unnoticed_change.h"
 
 namespace qingwu {
 namespace {
@@ -87,30 +88,13 @@ size_t lastOfTheFirstBlock(StudentList& list) {
   return index;
 }
 
-// Waits until the coarse clock is past the file's change time, so that a
-// note of its content is trusted: a condition, not a guessed wait.
-void waitUntilSettled(const std::string& path) {
-  const struct timespec changed = statOf(path).st_ctim;
-  for (struct timespec now = KnownContent::clockNow();
-       now.tv_sec < changed.tv_sec || (now.tv_sec == changed.tv_sec && now.tv_nsec <= changed.tv_nsec);
-       now = KnownContent::clockNow()) {
-    ::usleep(1000);
-  }
-}
+using test::waitUntilSettled;
 
 // Another program changes one byte of the roster in place, keeping its
 // length and its modification time.
 void changeInPlace(const std::string& path, size_t at) {
-  const struct stat before = statOf(path);
-  {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekg(static_cast<std::streamoff>(at));
-    const char old = static_cast<char>(file.get());
-    file.seekp(static_cast<std::streamoff>(at));
-    file.put(old == '7' ? '8' : '7');
-  }
-  const struct timespec times[2] = {before.st_atim, before.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const char old = readFile(path).at(at);
+  ASSERT_TRUE(test::changeByteUnnoticed(path, at, old == '7' ? '8' : '7'));
 }
 
 struct EditCase {

@@ -18,9 +18,10 @@
 
 #include "roster/roster_format.h"
 #include "roster/saved_form.h"
-#include "unit/as_user.h"
+#include "common/as_user.h"
 
-#include "unit/temporary_directory.h"
+#include "common/temporary_directory.h"
+#include "unit/unnoticed_change.h"
 
 namespace qingwu {
 namespace {
@@ -185,46 +186,20 @@ TEST_F(RosterFileTest, FileChangedInPlaceAfterTheLoadIsComparedAfterAll) {
 TEST_F(RosterFileTest, SameLengthChangeOnDiskAfterTheLoadIsNoticed) {
   for (const bool settled : {false, true}) {
     write(kRoster);
-    if (settled) {
-      // Until the coarse clock is past the file's change time: a condition,
-      // not a guessed wait.
-      const struct timespec changed = statOf(path_).st_ctim;
-      for (struct timespec now = KnownContent::clockNow();
-           now.tv_sec < changed.tv_sec ||
-           (now.tv_sec == changed.tv_sec && now.tv_nsec <= changed.tv_nsec);
-           now = KnownContent::clockNow()) {
-        ::usleep(1000);
-      }
-    }
+    if (settled) test::waitUntilSettled(path_);
     RosterFile roster(path_);
     RosterLock lock;
     StudentList list;
     startCommand(roster, &lock, &list);
     const struct stat loaded = statOf(path_);
-    std::string changed = kRoster;
-    changed[0] = changed[0] == 'X' ? 'Y' : 'X';
-    {
-      std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
-      file.write(changed.data(), 1);
-    }
-    const struct timespec times[2] = {loaded.st_atim, loaded.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+    ASSERT_TRUE(test::changeByteUnnoticed(path_, 0, 'X'));
     ASSERT_EQ(statOf(path_).st_size, loaded.st_size);
     ASSERT_TRUE(roster.save(lock, list).ok());
     EXPECT_EQ(read(), kRoster) << (settled ? "settled" : "in the same tick");
   }
 }
 
-// Waits until the coarse clock is past the file's change time, so that a
-// note of its content is trusted: a condition, not a guessed wait.
-void waitUntilSettled(const std::string& path) {
-  const struct timespec changed = statOf(path).st_ctim;
-  for (struct timespec now = KnownContent::clockNow();
-       now.tv_sec < changed.tv_sec || (now.tv_sec == changed.tv_sec && now.tv_nsec <= changed.tv_nsec);
-       now = KnownContent::clockNow()) {
-    ::usleep(1000);
-  }
-}
+using test::waitUntilSettled;
 
 // The run's list between commands: kept, not read again, while it and the
 // file are as they were at the last load or save; read again otherwise. A
@@ -255,15 +230,9 @@ TEST_F(RosterFileTest, ListIsKeptBetweenCommandsOnlyWhileItAndTheFileAreUnchange
   waitUntilSettled(path_);
   ASSERT_TRUE(roster.load(list).ok());
   const uint64_t again = list.generation();
-  const struct stat before = statOf(path_);
   std::string changed = kRoster;
-  changed[0] = changed[0] == 'X' ? 'Y' : 'X';
-  {
-    std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
-    file.write(changed.data(), 1);
-  }
-  const struct timespec times[2] = {before.st_atim, before.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+  changed[0] = 'X';
+  ASSERT_TRUE(test::changeByteUnnoticed(path_, 0, changed[0]));
   ASSERT_TRUE(roster.load(list).ok());
   EXPECT_NE(list.generation(), again);
   EXPECT_EQ(SavedForm::of(list), changed);
@@ -291,14 +260,8 @@ TEST_F(RosterFileTest, ListLoadedInTheTickOfTheLastChangeIsConfirmedByTheBytes) 
     const uint64_t loaded = list.generation();
     std::string now = kRoster;
     if (change) {
-      const struct stat before = statOf(path_);
-      now[0] = now[0] == 'X' ? 'Y' : 'X';
-      {
-        std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
-        file.write(now.data(), 1);
-      }
-      const struct timespec times[2] = {before.st_atim, before.st_mtim};
-      ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+      now[0] = 'X';
+      ASSERT_TRUE(test::changeByteUnnoticed(path_, 0, now[0]));
     }
     ASSERT_TRUE(roster.load(list).ok());
     if (change) {

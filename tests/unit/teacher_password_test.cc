@@ -10,7 +10,7 @@
 #include "shell/password_file.h"
 #include "shell/password_source.h"
 
-#include "unit/temporary_directory.h"
+#include "common/temporary_directory.h"
 
 namespace qingwu {
 namespace {

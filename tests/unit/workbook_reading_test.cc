@@ -48,6 +48,11 @@ TEST(NumberFormat, ADateCodeCountsOnlyOutsideQuotesBracketsAndEscapes) {
       {"mm:ss", false},
       {"yyyy-mm-dd hh:mm", true},
       {"mmm", true},  // a month's name
+      {"d", true},    // a single code: the day alone
+      {"m", true},    // the month alone
+      {"y", true},
+      {"h", false},
+      {"s", false},
       {"", false},
       {"\"unclosed", false},
       {"[unclosed", false},

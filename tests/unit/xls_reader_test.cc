@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,23 +55,50 @@ std::string compoundFile(const std::string& name, std::string stream) {
   return header + fat + directory + stream;
 }
 
-// An Excel 95 workbook of one sheet named `sheet` holding `cells` (LABEL,
-// NUMBER, ... records), its globals with `globals` after the BOF.
-std::string excel95(const std::string& globals, const std::string& sheet, const std::string& cells) {
-  const std::string bof = record(0x0809, le16(0x0500) + le16(0x0005) + le16(0) + le16(0));
+constexpr uint16_t kBiff5 = 0x0500;  // Excel 95
+constexpr uint16_t kBiff8 = 0x0600;  // Excel 97 and later
+
+// A workbook stream of one sheet named `sheet` (ASCII) holding `cells`
+// (LABEL, NUMBER, ... records), its globals with `globals` after the BOF:
+// Excel 95's by default, or of the BIFF `version` given.
+std::string workbookStream(const std::string& globals, const std::string& sheet, const std::string& cells,
+                           uint16_t version = kBiff5) {
+  const std::string bof = record(0x0809, le16(version) + le16(0x0005) + le16(0) + le16(0));
   const std::string eof = record(0x000A, "");
-  auto boundSheet = [&](uint32_t offset) {
-    return record(0x0085, le32(offset) + "\0\0"s + static_cast<char>(sheet.size()) + sheet);
-  };
+  // BIFF8 names the sheet in a string with its flags (0: one byte a character).
+  const std::string name = static_cast<char>(sheet.size()) + (version == kBiff8 ? "\0"s : ""s) + sheet;
+  auto boundSheet = [&](uint32_t offset) { return record(0x0085, le32(offset) + "\0\0"s + name); };
   const size_t before = bof.size() + globals.size() + boundSheet(0).size() + eof.size();
-  const std::string sheetBof = record(0x0809, le16(0x0500) + le16(0x0010) + le16(0) + le16(0));
+  const std::string sheetBof = record(0x0809, le16(version) + le16(0x0010) + le16(0) + le16(0));
   return bof + globals + boundSheet(static_cast<uint32_t>(before)) + eof + sheetBof + cells + eof;
+}
+
+std::string excel95(const std::string& globals, const std::string& sheet, const std::string& cells) {
+  return workbookStream(globals, sheet, cells);
 }
 
 std::string codepage(uint16_t number) { return record(0x0042, le16(number)); }
 
 std::string label(uint16_t row, uint16_t column, const std::string& bytes) {
   return record(0x0204, le16(row) + le16(column) + le16(0) + le16(static_cast<uint32_t>(bytes.size())) + bytes);
+}
+
+// A NUMBER record: `value` at `row`, `column` in the format of cell format `xf`.
+std::string number(uint16_t row, uint16_t column, uint16_t xf, double value) {
+  std::string bytes(8, '\0');
+  std::memcpy(bytes.data(), &value, sizeof value);
+  return record(0x0203, le16(row) + le16(column) + le16(xf) + bytes);
+}
+
+// A FORMAT record giving the number format `id` the code `code` (ASCII),
+// and an XF record, a cell format, of the number format `id`.
+std::string format(uint16_t version, uint16_t id, const std::string& code) {
+  const std::string counted = version == kBiff8 ? le16(static_cast<uint32_t>(code.size())) + "\0"s + code
+                                                : static_cast<char>(code.size()) + code;
+  return record(0x041E, le16(id) + counted);
+}
+std::string cellFormat(uint16_t version, uint16_t id) {
+  return record(0x00E0, le16(0) + le16(id) + std::string(version == kBiff8 ? 16 : 12, '\0'));
 }
 
 // Reads `file` as the import does: a converter made first from its charset.
@@ -121,6 +149,32 @@ TEST(Excel95, ACodepageOfNoKnownCharsetOrNoConverterLeavesItUnread) {
   const std::string gbk = compoundFile("Book", excel95(codepage(936), "Sheet1", label(0, 0, "x")));
   EXPECT_FALSE(readXls(gbk, nullptr, &sheets));
   EXPECT_TRUE(sheets.empty());
+}
+
+// A date format of a single code, the day alone ("d") or the month alone
+// ("m"), shows a date: the number under it is read as the date, in Excel
+// 95's workbooks and in Excel 97's. The same number under a format that
+// shows a number stays a number.
+TEST(XlsDates, AFormatOfOneCharacterShowsADate) {
+  for (const uint16_t version : {kBiff5, kBiff8}) {
+    for (const char* code : {"d", "m"}) {
+      SCOPED_TRACE(std::string(version == kBiff8 ? "Excel 97, " : "Excel 95, ") + code);
+      const std::string globals = (version == kBiff5 ? codepage(1252) : "") + format(version, 164, code) +
+                                  format(version, 165, "0") + cellFormat(version, 0) +
+                                  cellFormat(version, 164) + cellFormat(version, 165);
+      const std::string cells = number(0, 0, 1, 38611) + number(0, 1, 2, 38611) + number(0, 2, 0, 38611);
+      const std::string file = compoundFile(version == kBiff8 ? "Workbook" : "Book",
+                                            workbookStream(globals, "Sheet1", cells, version));
+      WorkbookSheets sheets;
+      ASSERT_TRUE(version == kBiff8 ? readXls(file, nullptr, &sheets) : readExcel95(file, &sheets));
+      ASSERT_EQ(sheets.size(), 1u);
+      const auto& row = sheets[0].rows.at(0);
+      EXPECT_EQ(row.at(0).kind, CellKind::kDate);
+      EXPECT_EQ(row.at(0).text, "20050916");
+      EXPECT_EQ(row.at(1).kind, CellKind::kNumber) << "under the format 0";
+      EXPECT_EQ(row.at(2).kind, CellKind::kNumber) << "under General";
+    }
+  }
 }
 
 // A fuzzer's file: records shorter than the strings they claim (a LABEL of
