@@ -24,7 +24,9 @@
 // rewrite was interrupted by a crash (in_place_rewrite.h). A list whose load
 // failed is left empty or part-filled and is read again by the next load().
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "files/file_identity.h"
@@ -40,10 +42,13 @@ namespace qingwu {
 inline constexpr const char* kRosterFileName = "Student.txt";
 
 // What a load found: the file's stamp as it was read, and whether its bytes
-// were exactly the form a save writes.
+// were exactly the form a save writes. Where the stamp could not be trusted
+// (it was read in the step of time the file last changed in), the digest
+// of the bytes read, which tells the file as it was (known_content.h).
 struct LoadedFrom {
   FileStamp stamp;
   bool savedForm = false;
+  std::optional<uint64_t> racyDigest;
 };
 
 class RosterFile {
@@ -105,7 +110,8 @@ class RosterFile {
   // The list of the run's commands, kept between them (see load()).
   StudentList& records() { return records_; }
 
-  // Whether the locked roster is the file, with the stamp, that `from` found.
+  // Whether the locked roster is the file, with the stamp, that `from`
+  // found, and with the bytes where the stamp alone cannot tell.
   bool unchangedSince(const RosterLock& lock, const LoadedFrom& from) const;
 
   // -- Writing (roster_writing.cc) --

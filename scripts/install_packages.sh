@@ -30,6 +30,8 @@ if [ "$need" = test ]; then
   command -v unzip >/dev/null || missing+=(unzip)
   command -v python3 >/dev/null || missing+=(python3)
   command -v setfacl >/dev/null || missing+=(acl)
+  # A file system with whole-second stamps: an ext4 with small inodes.
+  command -v mkfs.ext4 >/dev/null || missing+=(e2fsprogs)
   command -v systemd-analyze >/dev/null || missing+=(systemd)
   command -v soffice >/dev/null || missing+=(libreoffice-calc-nogui)
   # Workbooks made as offices make them, for the import's tests.

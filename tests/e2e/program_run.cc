@@ -34,9 +34,10 @@ void writeFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-WorkDir::WorkDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "qingwu-test-XXXXXX").string();
+WorkDir::WorkDir() : WorkDir(std::filesystem::temp_directory_path().string()) {}
+
+WorkDir::WorkDir(const std::string& parent) {
+  std::string pattern = (std::filesystem::path(parent) / "qingwu-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("cannot make a temporary directory");
   }

@@ -13,6 +13,9 @@ namespace qingwu::test {
 class WorkDir {
  public:
   WorkDir();
+  // One in `parent` (a file system of the test's own) instead of the
+  // temporary directory.
+  explicit WorkDir(const std::string& parent);
   ~WorkDir();
   WorkDir(const WorkDir&) = delete;
   WorkDir& operator=(const WorkDir&) = delete;

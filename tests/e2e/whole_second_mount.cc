@@ -1,0 +1,88 @@
+#include "e2e/whole_second_mount.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace qingwu::test {
+namespace {
+
+// Runs `argv` with its output dropped; its exit status, or -1.
+int runQuietly(std::vector<std::string> argv) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int none = ::open("/dev/null", O_RDWR);
+    ::dup2(none, STDIN_FILENO);
+    ::dup2(none, STDOUT_FILENO);
+    ::dup2(none, STDERR_FILENO);
+    std::vector<char*> words;
+    for (std::string& word : argv) words.push_back(word.data());
+    words.push_back(nullptr);
+    ::execvp(words[0], words.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+WholeSecondMount::WholeSecondMount() {
+  if (::geteuid() != 0) {
+    why_ = "needs root to loop-mount an ext4 with whole-second stamps";
+    return;
+  }
+  std::string pattern = (std::filesystem::temp_directory_path() / "qingwu-stamps-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    why_ = "cannot make a directory for the image";
+    return;
+  }
+  place_ = pattern;
+  ::chmod(place_.c_str(), 0755);
+  const std::string image = place_ + "/image";
+  mountPoint_ = place_ + "/mounted";
+  std::filesystem::create_directory(mountPoint_);
+  std::ofstream(image).close();
+  std::filesystem::resize_file(image, 32 << 20);
+  if (runQuietly({"mkfs.ext4", "-q", "-F", "-I", "128", image}) != 0) {
+    why_ = "mkfs.ext4 -I 128 failed or is missing (Debian: e2fsprogs)";
+    return;
+  }
+  if (runQuietly({"mount", "-o", "loop", image, mountPoint_}) != 0) {
+    why_ = "a loop mount was refused here (no loop devices, or no right to mount)";
+    return;
+  }
+  mounted_ = true;
+  ::chmod(mountPoint_.c_str(), 0755);
+  // The stamps it gives must be whole seconds, or the tests prove nothing.
+  const std::string probe = mountPoint_ + "/probe";
+  std::ofstream(probe) << "x";
+  struct stat info = {};
+  ::stat(probe.c_str(), &info);
+  std::filesystem::remove(probe);
+  if (info.st_ctim.tv_nsec != 0 || info.st_mtim.tv_nsec != 0) {
+    why_ = "the mounted ext4 keeps finer stamps than whole seconds";
+    mounted_ = false;
+    runQuietly({"umount", mountPoint_});
+  }
+}
+
+WholeSecondMount::~WholeSecondMount() {
+  if (mounted_) {
+    // A program the test killed may still be leaving the mount: it is
+    // let go once nothing uses it.
+    if (runQuietly({"umount", mountPoint_}) != 0) runQuietly({"umount", "-l", mountPoint_});
+  }
+  if (!place_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(place_, ignored);
+  }
+}
+
+}  // namespace qingwu::test
