@@ -83,7 +83,12 @@ void writeRosterBusy(std::ostream& out, const LockHolder& holder, bool canGiveUp
   // A login name stands apart from the words around it; "another session"
   // is one of them. The terminal and the time tell two sessions of one
   // login apart.
-  if (holder.name.empty()) {
+  if (holder.process > 0 && holder.name.empty()) {
+    // A lock on the roster by hand: the process is all there is to name.
+    out << "名册正被进程 " << holder.process << " 占用";
+  } else if (holder.process > 0) {
+    out << "名册正被 " << holder.name << "（进程 " << holder.process << "）占用";
+  } else if (holder.name.empty()) {
     out << "名册正被另一个会话使用";
   } else {
     out << "名册正被 " << holder.name << " 使用";

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -174,6 +175,25 @@ bool stillTheLockFile(int directory, const std::string& name, int fd) {
   return ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          ::fstat(fd, &held) == 0 && sameFile(named, held) && S_ISREG(held.st_mode) &&
          held.st_nlink == 1;
+}
+
+LockHolder holderOfProcess(pid_t process) {
+  LockHolder holder;
+  holder.process = process;
+  // Its status says whose it is (its effective user) even where the
+  // process may not be looked into.
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    std::istringstream fields(line);
+    std::string key;
+    unsigned long real = 0;
+    unsigned long effective = 0;
+    if (fields >> key >> real >> effective && key == "Uid:") {
+      holder.name = plainWord(loginName(static_cast<uid_t>(effective)));
+      break;
+    }
+  }
+  return holder;
 }
 
 void writeHolder(int fd) {

@@ -71,7 +71,12 @@ struct LockHolder {
   std::string terminal;  // "pts/3"; empty when the holder has none
   std::string date;      // "2026-12-20"
   std::string time;      // "14:02:11"
+  pid_t process = -1;    // where known: the process that holds the mark
 };
+
+// Who a process is that holds a lock on the roster: its owner's login name
+// where the system shows it, and its number.
+LockHolder holderOfProcess(pid_t process);
 
 // Writes the holder's line into the held lock file, or reads it.
 void writeHolder(int fd);
