@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "files/replacement_file.h"
+
 namespace qingwu {
 namespace {
 
@@ -60,6 +62,38 @@ bool putRight(int fd, const struct stat& lock, const struct stat& roster) {
   return changed;
 }
 
+// Whether the lock file of status `lock` lets in more than the roster lets
+// write: bits the roster's mode gives nobody, or rights for a group that is
+// not the roster's. Whoever opened it while it was so may hold it for ever.
+bool widerThanTheRoster(const struct stat& lock, const struct stat& roster) {
+  if ((lock.st_mode & 07777) & ~lockFileMode(roster.st_mode)) return true;
+  return lock.st_gid != roster.st_gid && (lock.st_mode & (S_IRGRP | S_IWGRP)) != 0;
+}
+
+// A new lock file, put right, renamed over `name`: whoever holds the old
+// one holds nobody's lock now (a writer among them still holds the
+// roster's mark, which the next writer waits for). Not kOpened where the
+// directory takes no new file.
+LockFileOpening replaceLockFile(int directory, const std::string& name, const struct stat& roster) {
+  LockFileOpening opening;
+  const std::string temporary = temporaryNameFor(name);
+  UniqueFd made(::openat(directory, temporary.c_str(),
+                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  struct stat info;
+  if (!made.valid() || ::fstat(made.get(), &info) != 0) return opening;
+  putRight(made.get(), info, roster);
+  if (::renameat(directory, temporary.c_str(), directory, name.c_str()) != 0) {
+    ::unlinkat(directory, temporary.c_str(), 0);
+    return opening;
+  }
+  syncDirectory(directory);
+  ::fstat(made.get(), &opening.info);
+  opening.outcome = LockFileOpening::kOpened;
+  opening.fd = std::move(made);
+  opening.writable = true;
+  return opening;
+}
+
 UniqueFd openAt(int directory, const std::string& name, int access) {
   return UniqueFd(::openat(directory, name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
@@ -90,6 +124,11 @@ LockFileOpening openExisting(int directory, const std::string& name, const struc
     return opening;
   }
   opening.info = info;
+  const uid_t user = ::geteuid();
+  if ((user == 0 || user == info.st_uid) && widerThanTheRoster(info, roster)) {
+    LockFileOpening fresh = replaceLockFile(directory, name, roster);
+    if (fresh.outcome == LockFileOpening::kOpened) return fresh;
+  }
   if (putRight(opening.fd.get(), info, roster) && !opening.writable) {
     UniqueFd again = openAt(directory, name, O_RDWR);
     struct stat reopened;

@@ -1,13 +1,17 @@
 #pragma once
 // The file a roster's writers take turns on: `.NAME.lock` beside the roster,
-// held with flock and never removed. It is readable and writable by the
+// held with flock and never removed (only ever replaced, as said below). It is readable and writable by the
 // roster's owner and the roster's group (0660), and by others only where
 // the roster is writable by others (0666): the roster's group is the circle
 // trusted not to hold the lock by hand. A new one gets the roster's group,
 // and when root makes it, the roster's owner; whoever owns it, or root, puts
 // its group and mode right each time they open it, so that a lock file left
 // narrow by an earlier mode of the roster, or made by root, lets the
-// roster's writers in again. A writer who may open it only for reading still
+// roster's writers in again. One left wider than the roster allows (made
+// while others might write the roster, or of another group) is replaced
+// instead, a new one renamed over it: anyone who opened it then could hold
+// it for ever, and a change of mode does not take an open file away. A
+// writer who may open it only for reading still
 // takes its lock (flock needs no write right), but cannot say who holds it.
 // While held it holds one line: the holder's login name, process id,
 // terminal and the time the lock was taken.

@@ -8,10 +8,12 @@
 //    process and vanishes when any descriptor of the file is closed, a flock
 //    belongs to the open file description; either way the kernel lets it go
 //    when the holder dies, so a killed session leaves no stale lock. The lock
-//    file is never renamed or removed by the program, so a save that renames
-//    a new roster in keeps the lock where it is. One removed or replaced by
-//    hand while a writer waited is nobody's lock: the writer takes the lock
-//    again on what the name leads to.
+//    file is never removed by the program, so a save that renames a new
+//    roster in keeps the lock where it is; only one that lets in more than
+//    the roster's writers is replaced by its owner or root (lock_file.h),
+//    and whoever held it then still holds the mark of point 2. One removed
+//    or replaced while a writer waited is nobody's lock: the writer takes
+//    the lock again on what the name leads to.
 // 2. The holder also marks the roster itself (files/record_lock.h: a record
 //    lock on one byte far beyond any end, which only a writer can take), so
 //    that a writer who comes in through a new lock file, the old one having
@@ -175,6 +177,7 @@ RosterStatus RosterFile::lock(FileLocation location, RosterLock* lock,
     if (!status.ok()) return status;
     removeLeftoverTemporaries(directory, location.name);
     removeLeftoverTemporaries(directory, undoNameFor(location.name));
+    removeLeftoverTemporaries(directory, lockName);
     status = openTheRoster(location, &file, &roster);  // as the last holder left it
     if (!status.ok()) return status;
     if (!markedIs(mark, roster)) continue;  // renamed over after the mark was taken

@@ -176,6 +176,59 @@ TEST_F(SharedRoster, NarrowLockFileLetsTheGroupInOnceItsOwnerTookIt) {
   EXPECT_EQ(dir.roster(), kNew + kR1 + kR2);
 }
 
+// Made while the roster was writable by all, the lock file was 0666, and a
+// classmate opened it then and holds its lock for ever. The roster is 0664
+// now: the lock file's owner replaces it instead of waiting, and the
+// teachers go on; the classmate holds nobody's lock.
+TEST_F(SharedRoster, LockFileWiderThanTheRosterIsReplacedByItsOwner) {
+  plantLock(users.teacher1, users.teachers, 0666);
+  const ino_t planted = statusOf(lock).st_ino;
+  int ready[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  const pid_t classmate = ::fork();
+  if (classmate == 0) {
+    if (::setgid(users.stranger) != 0 || ::setuid(users.stranger) != 0) ::_exit(1);
+    const int fd = ::open(lock.c_str(), O_RDWR);
+    const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'h' : 'n';
+    (void)!::write(ready[1], &held, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  struct Ended {
+    pid_t process;
+    int pipe;
+    ~Ended() {
+      ::kill(process, SIGKILL);
+      ::waitpid(process, nullptr, 0);
+      ::close(pipe);
+    }
+  } ended{classmate, ready[0]};
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 'h');
+
+  for (uid_t teacher : {users.teacher1, users.teacher2}) {
+    StepRun run(dir, users.as(teacher));
+    run.type(kLogin + "7\n");
+    ASSERT_TRUE(run.waitFor("3.返回 ")) << "waits for the classmate: " << run.pending();
+    run.type("1\n新 9 女 109 20000909\n1\n" + kLogout);
+    EXPECT_EQ(run.finish(), 0);
+  }
+  EXPECT_EQ(dir.roster(), kNew + kNew + kR1 + kR2);
+  const struct stat now = statusOf(lock);
+  EXPECT_NE(now.st_ino, planted) << "a new lock file in its place";
+  EXPECT_EQ(now.st_mode & 07777, 0660u);
+  EXPECT_EQ(now.st_uid, users.teacher1);
+  EXPECT_EQ(now.st_gid, users.teachers);
+  std::vector<std::string> hidden;
+  for (auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename();
+    if (name[0] == '.' && name != ".Student.txt.lock") hidden.push_back(name);
+  }
+  EXPECT_EQ(hidden, std::vector<std::string>{}) << "no temporary lock file left";
+}
+
 // Root imported the class list and made the lock file; once root runs a
 // command again it is the roster's owner's, with the roster's group.
 TEST_F(SharedRoster, LockFileOfRootIsGivenToTheRostersOwner) {
