@@ -79,7 +79,9 @@ std::string temporaryNameFor(const std::string& name);
 // of `name` runs meanwhile (its lock is held).
 void removeLeftoverTemporaries(int directory, const std::string& name);
 
-// Syncs the open directory, so that a rename in it survives a crash.
+// Syncs the open directory, so that a rename in it survives a crash; where
+// it is open as a place alone (it may not be read), it cannot be synced,
+// and the rename stands as the file system keeps it.
 void syncDirectory(int directory);
 
 }  // namespace qingwu
