@@ -117,6 +117,26 @@ void writeLockFallback(std::ostream& out, const std::string& lockName) {
       << "，只好锁住名册本身（只能读名册的人也能让教师等待）；请管理员照 qingwu(1) 建立它\n";
 }
 
+void writeRightsKept(std::ostream& out, const RightsKept& kept) {
+  const std::string owner = "原来的主人 " + loginName(kept.owner);
+  const std::string group = "组 " + groupName(kept.group);
+  const std::string who = kept.ownerKept && kept.groupKept ? owner + " 和" + group
+                          : kept.ownerKept                ? owner
+                                                          : group;
+  switch (kept.kind) {
+    case RightsKept::kNone:
+      break;
+    case RightsKept::kInAccessList:
+      out << "注意：名册的新文件属于 " << loginName(kept.newOwner) << ":" << groupName(kept.newGroup)
+          << "，" << who << " 的权限已写进它的访问控制表（ACL）\n";
+      break;
+    case RightsKept::kInPlace:
+      out << "注意：这里的文件系统没有访问控制表（ACL），换成新文件会让" << who
+          << " 不能再改写名册，所以名册在原处改写\n";
+      break;
+  }
+}
+
 void writeRosterReadOnly(std::ostream& out) { out << "名册是只读的，不能修改\n"; }
 
 }  // namespace qingwu

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "roster/lock_file.h"
+#include "roster/roster_file.h"
 #include "roster/roster_status.h"
 
 namespace qingwu {
@@ -38,6 +39,10 @@ void writeUndoNotKept(std::ostream& out, const std::string& undoName);
 // The first time in a run that the roster itself is locked because its
 // directory takes no lock file `lockName`.
 void writeLockFallback(std::ostream& out, const std::string& lockName);
+
+// The first time in a run that a save of another user's roster kept the
+// rights of its owner or group (roster_file.h), and how.
+void writeRightsKept(std::ostream& out, const RightsKept& kept);
 
 // Before a changing command on a roster that the user cannot save.
 void writeRosterReadOnly(std::ostream& out);

@@ -157,6 +157,10 @@ void Session::writeDueRewrite() {
 }
 
 void Session::finish() {
+  if (roster_.rightsKept().kind != RightsKept::kNone) {
+    writeRightsKept(out(), roster_.rightsKept());
+    roster_.forgetRightsKept();
+  }
   if (!roster_.lockFallback().empty()) {
     writeLockFallback(out(), roster_.lockFallback());
     roster_.forgetLockFallback();

@@ -16,9 +16,13 @@
 // While held it holds one line: the holder's login name, process id,
 // terminal and the time the lock was taken.
 //
+// Its access list gives read and write to the roster's writers that its
+// mode leaves out: those the roster's access list names, and the roster's
+// owner and group where a colleague made the lock file.
+//
 // Every writer must take the same lock, whoever made it, so an existing
 // lock file counts when its owner is root or may write the roster by the
-// roster's mode, and only while it is a plain file with one link: a hard
+// roster's mode or access list, and only while it is a plain file with one link: a hard
 // link to the roster, say, is never written. Any other lock file (planted
 // by someone who may only read) is left alone and refused.
 
@@ -37,10 +41,6 @@ std::string lockFileNameFor(const std::string& rosterName);
 // The lock file's mode for a roster of mode `rosterMode`.
 mode_t lockFileMode(mode_t rosterMode);
 
-// Whether `user` may write a file of status `file` by its mode alone: root,
-// its owner when the owner may, a member of its group when the group may,
-// anyone when others may.
-bool mayWriteByMode(uid_t user, const struct stat& file);
 
 // The login name of `user`, or its number when it has none; the same for
 // the group `group`.
@@ -61,9 +61,15 @@ struct LockFileOpening {
   struct stat info = {};  // the lock file's status, where there is one
 };
 
+// The roster a lock file is for: open as `fd`, of status `info`.
+struct LockedRoster {
+  int fd = -1;
+  struct stat info = {};
+};
+
 // Opens the lock file `name` in the open `directory`, creating it when it is
-// missing, for the roster of status `roster`.
-LockFileOpening openLockFile(int directory, const std::string& name, const struct stat& roster);
+// missing, for `roster`.
+LockFileOpening openLockFile(int directory, const std::string& name, const LockedRoster& roster);
 
 // Whether the name `name` in `directory` still leads to the lock file open
 // as `fd`, and that is still a plain file of one link.

@@ -152,7 +152,7 @@ RosterStatus RosterFile::lock(FileLocation location, RosterLock* lock,
     // Only writers lock: one who may not write the roster makes no lock
     // file and takes none (an import by a reader, say).
     if (!mayWrite(location)) return RosterStatus(RosterStatus::kReadOnly, 0);
-    LockFileOpening opening = openLockFile(directory, lockName, roster);
+    LockFileOpening opening = openLockFile(directory, lockName, {file.get(), roster});
     switch (opening.outcome) {
       case LockFileOpening::kOpened:
         break;

@@ -17,6 +17,7 @@ ls /usr/include/liborcus-*/orcus/orcus_xlsx.hpp >/dev/null 2>&1 || missing+=(lib
 [ -f /usr/include/editline/readline.h ] || missing+=(libedit-dev)
 [ -f /usr/include/seccomp.h ] || missing+=(libseccomp-dev)
 [ -f /usr/include/xxhash.h ] || missing+=(libxxhash-dev)
+[ -f /usr/include/acl/libacl.h ] || missing+=(libacl1-dev)
 build_missing=${#missing[@]}
 if [ "$need" = test ]; then
   command -v tmux >/dev/null || missing+=(tmux)

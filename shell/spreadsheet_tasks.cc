@@ -209,6 +209,7 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
   list.appendAll(imported.records);
   if (!(status = roster.save(lock, list)).ok()) return fail(streams, status);
   streams.out() << "已导入" << imported.recordCount() << "条记录\n";
+  if (roster.rightsKept().kind != RightsKept::kNone) writeRightsKept(streams.err(), roster.rightsKept());
   if (!roster.undoMissed().empty()) writeUndoNotKept(streams.err(), roster.undoMissed());
   return 0;
 }

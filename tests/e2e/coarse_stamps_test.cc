@@ -19,7 +19,7 @@
 #include "e2e/program_run.h"
 #include "e2e/screens.h"
 #include "e2e/step_run.h"
-#include "e2e/whole_second_mount.h"
+#include "e2e/test_mount.h"
 
 namespace qingwu::test {
 namespace {
@@ -67,7 +67,7 @@ class WholeSecondStamps : public testing::Test {
     dir_ = std::make_unique<WorkDir>(mount_.path());
   }
 
-  WholeSecondMount mount_;
+  TestMount mount_{TestMount::Kind::kWholeSecondStamps};
   std::unique_ptr<WorkDir> dir_;
 };
 

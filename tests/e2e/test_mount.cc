@@ -1,4 +1,4 @@
-#include "e2e/whole_second_mount.h"
+#include "e2e/test_mount.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,12 +33,12 @@ int runQuietly(std::vector<std::string> argv) {
 
 }  // namespace
 
-WholeSecondMount::WholeSecondMount() {
+TestMount::TestMount(Kind kind) {
   if (::geteuid() != 0) {
-    why_ = "needs root to loop-mount an ext4 with whole-second stamps";
+    why_ = "needs root to mount a file system of its own";
     return;
   }
-  std::string pattern = (std::filesystem::temp_directory_path() / "qingwu-stamps-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "qingwu-mount-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     why_ = "cannot make a directory for the image";
     return;
@@ -48,32 +48,50 @@ WholeSecondMount::WholeSecondMount() {
   const std::string image = place_ + "/image";
   mountPoint_ = place_ + "/mounted";
   std::filesystem::create_directory(mountPoint_);
-  std::ofstream(image).close();
-  std::filesystem::resize_file(image, 32 << 20);
-  if (runQuietly({"mkfs.ext4", "-q", "-F", "-I", "128", image}) != 0) {
-    why_ = "mkfs.ext4 -I 128 failed or is missing (Debian: e2fsprogs)";
-    return;
-  }
-  if (runQuietly({"mount", "-o", "loop", image, mountPoint_}) != 0) {
-    why_ = "a loop mount was refused here (no loop devices, or no right to mount)";
-    return;
+  if (kind == Kind::kNoAccessLists) {
+    if (runQuietly({"mount", "-t", "ramfs", "ramfs", mountPoint_}) != 0) {
+      why_ = "a ramfs mount was refused here";
+      return;
+    }
+  } else {
+    std::ofstream(image).close();
+    std::filesystem::resize_file(image, 32 << 20);
+    if (runQuietly({"mkfs.ext4", "-q", "-F", "-I", "128", image}) != 0) {
+      why_ = "mkfs.ext4 failed or is missing (Debian: e2fsprogs)";
+      return;
+    }
+    if (runQuietly({"mount", "-o", "loop", image, mountPoint_}) != 0) {
+      why_ = "a loop mount was refused here (no loop devices, or no right to mount)";
+      return;
+    }
   }
   mounted_ = true;
   ::chmod(mountPoint_.c_str(), 0755);
-  // The stamps it gives must be whole seconds, or the tests prove nothing.
-  const std::string probe = mountPoint_ + "/probe";
-  std::ofstream(probe) << "x";
-  struct stat info = {};
-  ::stat(probe.c_str(), &info);
-  std::filesystem::remove(probe);
-  if (info.st_ctim.tv_nsec != 0 || info.st_mtim.tv_nsec != 0) {
-    why_ = "the mounted ext4 keeps finer stamps than whole seconds";
+  if (!isAsMade(kind)) {
     mounted_ = false;
     runQuietly({"umount", mountPoint_});
   }
 }
 
-WholeSecondMount::~WholeSecondMount() {
+bool TestMount::isAsMade(Kind kind) {
+  const std::string probe = mountPoint_ + "/probe";
+  std::ofstream(probe) << "x";
+  struct stat info = {};
+  ::stat(probe.c_str(), &info);
+  const bool acl = runQuietly({"setfacl", "-m", "u:0:r", probe}) == 0;
+  std::filesystem::remove(probe);
+  if (kind == Kind::kWholeSecondStamps && (info.st_ctim.tv_nsec != 0 || info.st_mtim.tv_nsec != 0)) {
+    why_ = "the mounted ext4 keeps finer stamps than whole seconds";
+    return false;
+  }
+  if (kind == Kind::kNoAccessLists && acl) {
+    why_ = "the ramfs keeps access lists";
+    return false;
+  }
+  return true;
+}
+
+TestMount::~TestMount() {
   if (mounted_) {
     // A program the test killed may still be leaving the mount: it is
     // let go once nothing uses it.
