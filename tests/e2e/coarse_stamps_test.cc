@@ -67,6 +67,16 @@ class WholeSecondStamps : public testing::Test {
     dir_ = std::make_unique<WorkDir>(mount_.path());
   }
 
+  // The teacher at the menu puts a record in front, then saves with menu
+  // 6: both saves keep 甲's dormitory as it was changed elsewhere.
+  void expectTheLaterSavesKeepTheChange(StepRun& teacher, int attempt) {
+    for (const std::string& keys : {kAddInFront, std::string("6\n")}) {
+      teacher.type(keys);
+      ASSERT_TRUE(teacher.waitFor(menuScreen())) << attempt;
+      EXPECT_EQ(dir_->roster(), kNew + kJiaIn555 + kR2) << "try " << attempt << ", " << keys;
+    }
+  }
+
   TestMount mount_{TestMount::Kind::kWholeSecondStamps};
   std::unique_ptr<WorkDir> dir_;
 };
@@ -88,12 +98,7 @@ TEST_F(WholeSecondStamps, AnotherProgramsChangeInTheSecondOfTheLoadIsKept) {
     ASSERT_TRUE(teacher.waitFor(menuScreen())) << attempt;
     writeInPlace(dir.rosterPath(), kJiaIn555 + kR2);
     inOneSecond += sameStamp(statOf(dir.rosterPath()), written);
-    teacher.type(kAddInFront);
-    ASSERT_TRUE(teacher.waitFor(menuScreen())) << attempt;
-    EXPECT_EQ(dir.roster(), kNew + kJiaIn555 + kR2) << "try " << attempt;
-    teacher.type("6\n");
-    ASSERT_TRUE(teacher.waitFor(menuScreen())) << attempt;
-    EXPECT_EQ(dir.roster(), kNew + kJiaIn555 + kR2) << "try " << attempt;
+    expectTheLaterSavesKeepTheChange(teacher, attempt);
   }
   teacher.type(kLogout);
   EXPECT_EQ(teacher.finish(), 0);
@@ -164,12 +169,7 @@ TEST_F(WholeSecondStamps, ASecondTeachersInPlaceSaveInTheSecondOfTheLoadIsKept) 
     ASSERT_TRUE(second.waitFor(menuScreen())) << attempt;
     ASSERT_EQ(dir.roster(), kJiaIn555 + kR2) << "the second teacher saved in place";
     inOneSecond += sameStamp(statOf(dir.rosterPath()), written);
-    first.type(kAddInFront);
-    ASSERT_TRUE(first.waitFor(menuScreen())) << attempt;
-    EXPECT_EQ(dir.roster(), kNew + kJiaIn555 + kR2) << "try " << attempt;
-    first.type("6\n");
-    ASSERT_TRUE(first.waitFor(menuScreen())) << attempt;
-    EXPECT_EQ(dir.roster(), kNew + kJiaIn555 + kR2) << "try " << attempt;
+    expectTheLaterSavesKeepTheChange(first, attempt);
   }
   first.type(kLogout);
   second.type(kLogout);

@@ -10,7 +10,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,15 +28,6 @@ namespace fs = std::filesystem;
 const std::string kReadOnly = "名册是只读的，不能修改\n";
 const std::string kOld = "旧\t8\t女\t108\t20000808\n\n";
 const std::string kAddOld = "7\n1\n旧 8 女 108 20000808\n1\n";
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  char buffer[512];
-  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  if (pipe != nullptr) ::pclose(pipe);
-  return out;
-}
 
 struct stat statusOf(const std::string& path) {
   struct stat info = {};
@@ -68,11 +58,11 @@ class ColleagueRights : public testing::Test {
     ::chown(dir.rosterPath().c_str(), users.teacher1, users.teachers);
     ::chmod(dir.rosterPath().c_str(), 0644);
     const std::string colleague = std::to_string(users.reader);
-    return run("setfacl -m u:" + colleague + ":rwx " + dir.path()).empty() &&
-           run("setfacl -m u:" + colleague + ":rw " + dir.rosterPath()).empty();
+    return commandOutput("setfacl -m u:" + colleague + ":rwx " + dir.path()).empty() &&
+           commandOutput("setfacl -m u:" + colleague + ":rw " + dir.rosterPath()).empty();
   }
 
-  std::string acl(const WorkDir& dir) { return run("getfacl -cn " + dir.rosterPath()); }
+  std::string acl(const WorkDir& dir) { return commandOutput("getfacl -cn " + dir.rosterPath()); }
   RunResult save(const WorkDir& dir, uid_t user, const std::string& keys) {
     return runProgram(dir, kLogin + keys + kLogout, users.as(user));
   }
@@ -123,7 +113,7 @@ TEST_F(ColleagueRights, TheColleaguesSaveLeavesTheOwnerAbleToWriteAndChange) {
 TEST_F(ColleagueRights, TheGroupKeepsItsRightsWhereTheNewFileIsOfAnother) {
   WorkDir dir;
   if (!prepare(dir, 0775)) GTEST_SKIP() << "the temporary directory keeps no access lists";
-  ASSERT_EQ(run("setfacl -m g::rw " + dir.rosterPath()), "");
+  ASSERT_EQ(commandOutput("setfacl -m g::rw " + dir.rosterPath()), "");
   // The administrator's lock file, so that whoever comes first makes none.
   const std::string lock = dir.path() + "/" + lockFileNameFor("Student.txt");
   std::ofstream(lock).close();
@@ -190,7 +180,7 @@ TEST_F(ColleagueRights, APlantedRostersEntriesAndAttributesAreNotCarriedOver) {
   dir.writeRoster(kR1);
   ::chown(dir.rosterPath().c_str(), users.stranger, users.stranger);
   ::chmod(dir.rosterPath().c_str(), 0666);
-  if (!run("setfacl -m u:" + std::to_string(users.student) + ":rw " + dir.rosterPath()).empty() ||
+  if (!commandOutput("setfacl -m u:" + std::to_string(users.student) + ":rw " + dir.rosterPath()).empty() ||
       ::setxattr(dir.rosterPath().c_str(), "user.planted", "1", 1, 0) != 0) {
     GTEST_SKIP() << "the temporary directory keeps no access lists or user attributes";
   }

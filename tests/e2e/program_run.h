@@ -76,4 +76,8 @@ pid_t startProgram(const WorkDir& dir, const RunOptions& options, const std::str
 
 std::string readFile(const std::string& path);
 
+// What a shell command (of the test's own words) writes on both its
+// streams, as setfacl and getfacl say it.
+std::string commandOutput(const std::string& command);
+
 }  // namespace qingwu::test
