@@ -229,9 +229,17 @@ bool actingEntries(int fd, const struct stat& info, Entries* entries) {
   return true;
 }
 
-// The entries a roster's lock file of status `lockInfo` needs beyond its
-// mode: read and write for the roster's writers named in its access list,
-// and for its owner and group where they are not the lock file's.
+// Whether `user` may read and write a file of status `info` under
+// `entries`: its mode, where the file has no access list.
+bool mayReadAndWrite(uid_t user, const struct stat& info, const Entries& entries) {
+  constexpr unsigned kReadWrite = kRead | kWrite;
+  return (rightsOfUser(user, info.st_uid, info.st_gid, entries) & kReadWrite) == kReadWrite;
+}
+
+// The named entries a roster's lock file of status `lockInfo` needs: read
+// and write for each writer of the roster (`roster`, of status
+// `rosterInfo`) whom the lock file's mode does not let in already: those
+// the roster's access list names, its owner, and its group.
 Entries lockEntries(const Entries& roster, const struct stat& rosterInfo,
                     const struct stat& lockInfo) {
   constexpr unsigned kReadWrite = kRead | kWrite;
@@ -239,17 +247,20 @@ Entries lockEntries(const Entries& roster, const struct stat& rosterInfo,
   lock.user = (lockInfo.st_mode >> 6) & 7;
   lock.group = (lockInfo.st_mode >> 3) & 7;
   lock.other = lockInfo.st_mode & 7;
-  for (const auto& [user, rights] : roster.users) {
-    if ((rights & kWrite) && user != lockInfo.st_uid) lock.users[user] = kReadWrite;
+  const Entries byMode = lock;
+  std::map<uid_t, bool> users;
+  for (const auto& [user, rights] : roster.users) users[user] = (rights & kWrite) != 0;
+  users[rosterInfo.st_uid] = users[rosterInfo.st_uid] || (roster.user & kWrite) != 0;
+  for (const auto& [user, writes] : users) {
+    if (writes && !mayReadAndWrite(user, lockInfo, byMode)) lock.users[user] = kReadWrite;
   }
-  for (const auto& [group, rights] : roster.groups) {
-    if ((rights & kWrite) && group != lockInfo.st_gid) lock.groups[group] = kReadWrite;
-  }
-  if ((roster.user & kWrite) && rosterInfo.st_uid != lockInfo.st_uid) {
-    lock.users[rosterInfo.st_uid] = kReadWrite;
-  }
-  if ((roster.group & kWrite) && rosterInfo.st_gid != lockInfo.st_gid) {
-    lock.groups[rosterInfo.st_gid] = kReadWrite;
+  std::map<gid_t, bool> groups;
+  for (const auto& [group, rights] : roster.groups) groups[group] = (rights & kWrite) != 0;
+  groups[rosterInfo.st_gid] = groups[rosterInfo.st_gid] || (roster.group & kWrite) != 0;
+  for (const auto& [group, writes] : groups) {
+    const bool inByMode = group == lockInfo.st_gid ? (lock.group & kReadWrite) == kReadWrite
+                                                   : (lock.other & kReadWrite) == kReadWrite;
+    if (writes && !inByMode) lock.groups[group] = kReadWrite;
   }
   return lock;
 }
@@ -289,12 +300,18 @@ bool namesOthersThanTheRostersWriters(int lock, int roster, const struct stat& r
       !actingEntries(roster, rosterInfo, &writers)) {
     return false;
   }
-  const Entries wanted = lockEntries(writers, rosterInfo, lockInfo);
   for (const auto& [user, rights] : present.users) {
-    if (rights != 0 && wanted.users.count(user) == 0) return true;
+    if (rights != 0 &&
+        !(rightsOfUser(user, rosterInfo.st_uid, rosterInfo.st_gid, writers) & kWrite)) {
+      return true;
+    }
   }
   for (const auto& [group, rights] : present.groups) {
-    if (rights != 0 && wanted.groups.count(group) == 0) return true;
+    const auto named = writers.groups.find(group);
+    const unsigned granted = group == rosterInfo.st_gid   ? writers.group
+                             : named != writers.groups.end() ? named->second
+                                                             : writers.other;
+    if (rights != 0 && !(granted & kWrite)) return true;
   }
   return false;
 }

@@ -49,6 +49,9 @@ void removeLeftoverTemporaries(int directory, const std::string& name) {
     if (copy >= 0) ::close(copy);
     return;
   }
+  // The copy shares the directory's offset, which an earlier listing left
+  // at its end: from the start again.
+  ::rewinddir(entries);
   const std::string prefix = "." + name + ".";
   const uid_t user = ::geteuid();
   while (struct dirent* entry = ::readdir(entries)) {

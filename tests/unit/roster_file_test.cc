@@ -767,5 +767,22 @@ TEST_F(RosterFileTest, ReadLockOnTheMarkIsWaitedForNamedAndCanBeGivenUp) {
   EXPECT_TRUE(lock.held());
 }
 
+// A save killed in its middle may leave its temporary file, the undo link's
+// or the lock file's: the next lock removes all three, each listing from the
+// directory's start (the listings share one offset).
+TEST_F(RosterFileTest, WhatKilledSavesLeftIsRemovedUnderTheLock) {
+  write(kRoster);
+  const std::vector<std::string> left = {".Student.txt.Ab3dE9", ".Student.txt~.x0Yz12",
+                                         "..Student.txt.lock.Qq9Rr8"};
+  ASSERT_EQ(::link(path_.c_str(), (dir_ + "/" + left[1]).c_str()), 0);
+  writeFile(dir_ + "/" + left[0], kOther);
+  writeFile(dir_ + "/" + left[2], "");
+  RosterFile roster(path_);
+  RosterLock lock;
+  ASSERT_TRUE(roster.lock(&lock, {}).ok());
+  for (const std::string& name : left) EXPECT_FALSE(fs::exists(dir_ + "/" + name)) << name;
+  EXPECT_EQ(read(), kRoster);
+}
+
 }  // namespace
 }  // namespace qingwu
