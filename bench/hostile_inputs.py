@@ -5,11 +5,14 @@
 
 Each file is made here (one, a crash of liborcus's parser that the reader
 fuzzer found, is kept in bench/hostile/; another, made here, crashes the
-reader) and imported into a roster of one
-record. Each import must end within a few seconds, with a peak resident
-memory under 512 MB as the kernel counts it for the program and the reader
+reader) and imported into a roster of one record; endless input comes
+through a pipe, with its spool in TMPDIR, in /tmp, on a small tmpfs (where
+root may mount one) or nowhere. Each import must end within a few seconds,
+with a peak resident memory under 512 MB as the kernel counts it for the
+program and the reader
 it waits for (wait4), die of no signal, say what it must and leave the
-roster as it was. Prints a table; exits 1 when a case misses.
+roster as it was, with nothing left beside it or in its spool's file system.
+Prints a table; exits 1 when a case misses.
 
 Then a valid list of 2*10^5 records is checked (--dry-run) as it is and
 padded to several times its bytes (long columns the import ignores, blank
@@ -24,6 +27,7 @@ the exec, so the process that measures holds nothing large.
 
 import io
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -202,6 +206,12 @@ def make_cases(qingwu, here):
         ["python3", "-c", "exec('while(1):__import__(\"sys\").stdout.write(\"a,\"*65536)')"], \
         ("第1行：这一行超过 1000 个单元格",)
     yield "UTF-16 with an odd byte count", utf16, ("第2行：",)
+    # Endless valid rows through a pipe end at the bound of what a pipe may
+    # hold (256 MiB), wherever they are kept meanwhile: the spool in TMPDIR,
+    # in /tmp where TMPDIR is unset or unusable, and in memory where the
+    # spool fills a small tmpfs or cannot be written at all.
+    for where in ("TMPDIR unset", "TMPDIR unusable", "small tmpfs", "no spool (fsize)"):
+        yield f"endless valid rows, {where}", ["yes", "a,1,M,1,1"], (TOO_LARGE,)
 
 
 BOUNDED_RECORDS = 200_000
@@ -258,7 +268,50 @@ def cases(directory):
             yield name, (kind, source), tuple(expected.split("|"))
 
 
-def run(qingwu, work, source, options=()):
+SMALL_TMPFS_MB = 8
+
+
+class Spool:
+    """Where a case's pipe may be spooled, as the case's name says: TMPDIR
+    unset, a directory that cannot be written, a small tmpfs of its own
+    (root only; `why` says why not), or no file at all (a file-size limit).
+    `left()` says what of it is still used once the program is gone."""
+
+    def __init__(self, name):
+        self.environment = {}
+        self.limit = None
+        self.mount = None
+        self.why = None
+        if "TMPDIR unusable" in name:
+            self.environment["TMPDIR"] = "/nonexistent/qingwu"
+        elif "small tmpfs" in name:  # 8 MB
+            self.mount = tempfile.mkdtemp()
+            made = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={SMALL_TMPFS_MB}m", "tmpfs",
+                                   self.mount], capture_output=True)
+            if made.returncode != 0:
+                self.why = "a tmpfs cannot be mounted here (needs root)"
+                os.rmdir(self.mount)
+                self.mount = None
+            else:
+                self.environment["TMPDIR"] = self.mount
+        elif "no spool" in name:
+            self.limit = 1 << 20
+        if "TMPDIR unset" in name or "no spool" in name:
+            self.environment["TMPDIR"] = None
+
+    def left(self):
+        if self.mount is None:
+            return 0
+        usage = os.statvfs(self.mount)
+        return (usage.f_blocks - usage.f_bfree) * usage.f_frsize
+
+    def close(self):
+        if self.mount is not None:
+            subprocess.run(["umount", self.mount], check=False)
+            os.rmdir(self.mount)
+
+
+def run(qingwu, work, source, options=(), spool=None):
     """Runs the import of `source`; its status, signal, stderr, seconds, peak KiB, stdout."""
     feeder = None
     args = [qingwu, "--import"]
@@ -278,8 +331,22 @@ def run(qingwu, work, source, options=()):
     out_path = os.path.join(work, "out")
     with open(err_path, "wb") as err, open(out_path, "wb") as out:
         started = time.monotonic()
+        environment = dict(os.environ, LC_ALL="C")
+        limit = None
+        if spool is not None:
+            for name, value in spool.environment.items():
+                if value is None:
+                    environment.pop(name, None)
+                else:
+                    environment[name] = value
+            limit = spool.limit
+
+        def limited():
+            if limit is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
         program = subprocess.Popen(args, cwd=work, stdin=stdin, stdout=out, stderr=err,
-                                   env=dict(os.environ, LC_ALL="C"))
+                                   env=environment, preexec_fn=limited)
         deadline = started + 60
         while True:
             pid, status, usage = os.wait4(program.pid, os.WNOHANG)
@@ -324,10 +391,22 @@ def measure(qingwu, files):
         try:
             with open(os.path.join(work, "Student.txt"), "wb") as roster:
                 roster.write(ROSTER)
-            code, died, said, seconds, peak, _ = run(qingwu, work, source)
+            spool = Spool(name)
+            if spool.why is not None:
+                print(f"{name:42} {'-':>6} {'-':>8} {'-':>8}  skipped: {spool.why}", flush=True)
+                continue
+            try:
+                code, died, said, seconds, peak, _ = run(qingwu, work, source, spool=spool)
+                left = spool.left()
+            finally:
+                spool.close()
             with open(os.path.join(work, "Student.txt"), "rb") as roster:
                 unchanged = roster.read() == ROSTER
             faults = []
+            if left > 64 * 1024:
+                faults.append(f"left {left // 1024} KiB in its spool's file system")
+            if set(os.listdir(work)) - {"Student.txt", "in.file", "err", "out"}:
+                faults.append("left files beside the roster")
             if died is not None:
                 faults.append(f"died of {signal.Signals(died).name}")
             if code != 1:

@@ -84,7 +84,12 @@ void writeRosterBusy(std::ostream& out, const LockHolder& holder, bool canGiveUp
   // A login name stands apart from the words around it; "another session"
   // is one of them. The terminal and the time tell two sessions of one
   // login apart.
-  if (holder.name.empty()) {
+  if (holder.process > 0 && holder.name.empty()) {
+    // A lock on the roster by hand: the process is all there is to name.
+    out << "名册正被进程 " << holder.process << " 占用";
+  } else if (holder.process > 0) {
+    out << "名册正被 " << holder.name << "（进程 " << holder.process << "）占用";
+  } else if (holder.name.empty()) {
     out << "名册正被另一个会话使用";
   } else {
     out << "名册正被 " << holder.name << " 使用";
@@ -114,6 +119,26 @@ void writeLockFallback(std::ostream& out, const std::string& lockName) {
 }
 
 void writeRosterNotYetMade(std::ostream& out) { out << "名册还没有建立，请老师先登录一次\n"; }
+
+void writeRightsKept(std::ostream& out, const RightsKept& kept) {
+  const std::string owner = "原来的主人 " + loginName(kept.owner);
+  const std::string group = "组 " + groupName(kept.group);
+  const std::string who = kept.ownerKept && kept.groupKept ? owner + " 和" + group
+                          : kept.ownerKept                ? owner
+                                                          : group;
+  switch (kept.kind) {
+    case RightsKept::kNone:
+      break;
+    case RightsKept::kInAccessList:
+      out << "注意：名册的新文件属于 " << loginName(kept.newOwner) << ":" << groupName(kept.newGroup)
+          << "，" << who << " 的权限已写进它的访问控制表（ACL）\n";
+      break;
+    case RightsKept::kInPlace:
+      out << "注意：这里的文件系统没有访问控制表（ACL），换成新文件会让" << who
+          << " 不能再改写名册，所以名册在原处改写\n";
+      break;
+  }
+}
 
 void writeRosterReadOnly(std::ostream& out) { out << "名册是只读的，不能修改\n"; }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "roster/lock_file.h"
+#include "roster/roster_file.h"
 #include "roster/roster_status.h"
 
 namespace qingwu {
@@ -42,6 +43,10 @@ void writeLockFallback(std::ostream& out, const std::string& lockName);
 // the terminal may not make (`status.missing`): the teacher's first run in
 // the class directory makes it.
 void writeRosterNotYetMade(std::ostream& out);
+
+// The first time in a run that a save of another user's roster kept the
+// rights of its owner or group (roster_file.h), and how.
+void writeRightsKept(std::ostream& out, const RightsKept& kept);
 
 // Before a changing command on a roster that the user cannot save.
 void writeRosterReadOnly(std::ostream& out);

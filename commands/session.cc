@@ -3,27 +3,11 @@
 #include <cassert>
 
 #include "commands/answers.h"
+#include "commands/console_waiter.h"
 #include "commands/roster_messages.h"
 
 namespace qingwu {
 namespace {
-
-// The wait for another session's command, on the console.
-class ConsoleWaiter : public LockWaiter {
- public:
-  explicit ConsoleWaiter(Console& console) : console_(console) {}
-
-  void waiting(const LockHolder& holder) override {
-    writeRosterBusy(console_.out(), holder, canGiveUp());
-  }
-  bool canGiveUp() const override { return console_.canWatchForEnter(); }
-  bool gaveUp() override { return console_.enterPressedWithin(100); }
-  // What was typed during the wait is not an answer to the command.
-  void taken() override { console_.dropTypedKeys(); }
-
- private:
-  Console& console_;
-};
 
 // A view's rewrite does not wait: whoever holds the lock now may be changing
 // the file, and the view changed nothing.
@@ -157,6 +141,10 @@ void Session::writeDueRewrite() {
 }
 
 void Session::finish() {
+  if (roster_.rightsKept().kind != RightsKept::kNone) {
+    writeRightsKept(out(), roster_.rightsKept());
+    roster_.forgetRightsKept();
+  }
   if (!roster_.lockFallback().empty()) {
     writeLockFallback(out(), roster_.lockFallback());
     roster_.forgetLockFallback();

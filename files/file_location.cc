@@ -32,11 +32,17 @@ bool usableName(const std::string& name) {
   return !name.empty() && name != "." && name != "..";
 }
 
-// Opens `directory` relative to `from`; an empty one is `from` itself.
+// Opens `directory` relative to `from`; an empty one is `from` itself. A
+// directory that may be entered but not read (0711) is opened as a place
+// alone (O_PATH): the calls relative to it work as ever, only it cannot be
+// listed or synced.
 UniqueFd openDirectory(int from, const std::string& directory) {
-  return UniqueFd(
-      ::openat(from, directory.empty() ? "." : directory.c_str(),
-               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const char* const name = directory.empty() ? "." : directory.c_str();
+  UniqueFd opened(::openat(from, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!opened.valid() && errno == EACCES) {
+    opened = UniqueFd(::openat(from, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
+  return opened;
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 namespace qingwu {
 
 struct FileLocation {
+  // Open for reading, or where the directory may be entered but not read,
+  // as a place alone (O_PATH): it may then not be listed or synced.
   UniqueFd directory;
   std::string name;
 

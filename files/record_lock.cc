@@ -33,9 +33,14 @@ bool tryHolderMark(int fd) {
   return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-bool heldByAnotherWriter(int fd) {
+MarkHolding markHolding(int fd) {
+  // Asked as for a write lock, which any lock there stands in the way of.
   struct flock lock = range(F_WRLCK, kHolderMark, 1);
-  return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_WRLCK;
+  MarkHolding holding;
+  if (::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return holding;
+  holding.held = true;
+  holding.process = lock.l_pid > 0 ? lock.l_pid : -1;
+  return holding;
 }
 
 }  // namespace qingwu

@@ -22,8 +22,16 @@ void releaseRecordLock(int fd);
 // Takes the holder's mark on the file open for writing as `fd`, without
 // waiting. False when another holds a lock on it.
 bool tryHolderMark(int fd);
-// Whether another open file holds the holder's mark of the file open as
-// `fd` (open for reading is enough): a writer's mark, not a reader's lock.
-bool heldByAnotherWriter(int fd);
+
+// Whether another open file holds a lock on the holder's mark of the file
+// open as `fd`: a writer's mark, or a lock that anyone who may read the
+// file can take there (a read lock), which keeps the mark from being taken
+// all the same. `process` is the process that holds it where the system
+// says (a process's lock, fcntl F_SETLK); -1 for an open file's lock.
+struct MarkHolding {
+  bool held = false;
+  pid_t process = -1;
+};
+MarkHolding markHolding(int fd);
 
 }  // namespace qingwu

@@ -49,6 +49,9 @@ void removeLeftoverTemporaries(int directory, const std::string& name) {
     if (copy >= 0) ::close(copy);
     return;
   }
+  // The copy shares the directory's offset, which an earlier listing left
+  // at its end: from the start again.
+  ::rewinddir(entries);
   const std::string prefix = "." + name + ".";
   const uid_t user = ::geteuid();
   while (struct dirent* entry = ::readdir(entries)) {
@@ -86,25 +89,39 @@ bool ReplacementFile::create(int directory, const std::string& name, const struc
   if (!file_.valid()) return false;
   if (old == nullptr) return ::fchmod(file_.get(), mode) == 0;
   // The old owner where the user may give it away, else the group alone:
-  // neither is a fault. The permission bits are kept always, and last,
-  // because a change of owner clears the set-id bits, and the ACL copied
-  // may carry bits for others that another user's file does not pass on.
+  // neither is a fault. The permission bits are kept always, and after the
+  // attributes, because a change of owner clears the set-id bits, and the
+  // ACL copied may carry bits for others that another user's file does not
+  // pass on; the entries that keep the old owner's rights come last, with
+  // the mask they need.
   if (::fchown(file_.get(), old->st_uid, old->st_gid) != 0) {
     int ignored = ::fchown(file_.get(), static_cast<uid_t>(-1), old->st_gid);
     (void)ignored;
   }
-  if (attributesOf_ >= 0 && !copyExtendedAttributes(attributesOf_, file_.get())) {
-    const int error = errno;
-    ::unlinkat(directory, temporary_.c_str(), 0);
-    file_ = UniqueFd();
-    errno = error;
-    return false;
-  }
+  const bool keepAll = attributesOf_ >= 0 && !takeOver_;
+  if (keepAll && !copyExtendedAttributes(attributesOf_, file_.get())) return giveUp(directory);
+  if (takeOver_) dropAccessList(file_.get());
   mode_t bits = old->st_mode & 07777;
   if (old->st_uid != ::geteuid()) {
-    bits &= ~static_cast<mode_t>(S_ISUID | S_ISGID | S_ISVTX | S_IXUSR | S_IXGRP | S_IXOTH | S_IWOTH);
+    bits &= ~static_cast<mode_t>(S_ISUID | S_ISGID | S_ISVTX | S_IXUSR | S_IXGRP | S_IXOTH);
+    if (!keepAll) bits &= ~static_cast<mode_t>(S_IWOTH);
   }
-  return ::fchmod(file_.get(), bits) == 0;
+  if (::fchmod(file_.get(), bits) != 0) return giveUp(directory);
+  struct stat fresh;
+  if (keepAll && (::fstat(file_.get(), &fresh) != 0 ||
+                  !carryRightsOver(attributesOf_, *old, file_.get(), fresh, &carried_))) {
+    rightsNeedAnAccessList_ = errno == EPERM;
+    return giveUp(directory);
+  }
+  return true;
+}
+
+bool ReplacementFile::giveUp(int directory) {
+  const int error = errno;
+  ::unlinkat(directory, temporary_.c_str(), 0);
+  file_ = UniqueFd();
+  errno = error;
+  return false;
 }
 
 bool ReplacementFile::write(std::string_view bytes) { return writeAll(file_.get(), bytes); }

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/access_list.h"
 #include "files/deferred_signals.h"
 #include "files/unique_fd.h"
 
@@ -27,23 +28,38 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // Before create(): the file it replaces is open as `old`, whose extended
-  // attributes the new file is to carry too (its POSIX ACL among them).
-  void keepAttributesOf(int old) { attributesOf_ = old; }
+  // Before create(), one of these or neither (an export: the bits alone).
+  // keepAllOf(): the file it replaces is open as `old`, whose extended
+  // attributes the new file is to carry too (its POSIX ACL among them), and
+  // whoever could write it keeps the right (access_list.h).
+  // takeOver(): the file it replaces may have been planted by its owner
+  // (access_list.h, plantedIn()): the new file carries none of its
+  // attributes and no access list.
+  void keepAllOf(int old) { attributesOf_ = old; }
+  void takeOver() { takeOver_ = true; }
 
   // Creates the temporary file, open for reading and writing, in the open
   // `directory` beside `name`. It takes the owner (where the user may give
   // it away), the group and the permission bits of `old`, the file it is to
   // replace, or `mode` when `old` is null. From another user's file it takes
-  // no set-id, sticky or execute bit and no write right for others. With
-  // keepAttributesOf(), it gets exactly that file's access ACL (none where
-  // that file has none, whatever the directory's default ACL) and all its
-  // other extended attributes that the user can see.
+  // no set-id, sticky or execute bit, and but with keepAllOf() no write
+  // right for others. With keepAllOf(), it gets exactly that file's access
+  // ACL (none where that file has none, whatever the directory's default
+  // ACL) and all its other extended attributes that the user can see, and
+  // where its owner or group could not be given, the named entries that
+  // keep their rights (carried()).
   // Returns false with errno set; EACCES or EPERM mean that the directory
   // takes no new file, or that the new file cannot carry an attribute of
-  // the old one: either way the old file is to be rewritten where it is.
+  // the old one or the entries that keep the old owner's rights
+  // (rightsNeedAnAccessList()): either way the old file is to be rewritten
+  // where it is.
   bool create(int directory, const std::string& name, const struct stat* old,
               mode_t mode = newFileMode());
+  // After create(): the named entries it had to add.
+  const CarriedRights& carried() const { return carried_; }
+  // After a failed create(): it failed for want of an access list on this
+  // file system.
+  bool rightsNeedAnAccessList() const { return rightsNeedAnAccessList_; }
 
   int fd() const { return file_.get(); }
   bool write(std::string_view bytes);
@@ -62,9 +78,15 @@ class ReplacementFile {
   UniqueFd release() { return std::move(file_); }
 
  private:
+  // Removes the temporary file; false with errno as it was.
+  bool giveUp(int directory);
+
   DeferredSignals deferred_;  // first in, last out: it outlives the file
   int directory_ = -1;
   int attributesOf_ = -1;
+  bool takeOver_ = false;
+  CarriedRights carried_;
+  bool rightsNeedAnAccessList_ = false;
   std::string name_;
   std::string temporary_;
   UniqueFd file_;
@@ -79,7 +101,9 @@ std::string temporaryNameFor(const std::string& name);
 // of `name` runs meanwhile (its lock is held).
 void removeLeftoverTemporaries(int directory, const std::string& name);
 
-// Syncs the open directory, so that a rename in it survives a crash.
+// Syncs the open directory, so that a rename in it survives a crash; where
+// it is open as a place alone (it may not be read), it cannot be synced,
+// and the rename stands as the file system keeps it.
 void syncDirectory(int directory);
 
 }  // namespace qingwu

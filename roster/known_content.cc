@@ -9,6 +9,15 @@ bool earlier(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
+struct timespec plus(const struct timespec& a, const struct timespec& b) {
+  struct timespec sum = {a.tv_sec + b.tv_sec, a.tv_nsec + b.tv_nsec};
+  if (sum.tv_nsec >= 1000000000) {
+    ++sum.tv_sec;
+    sum.tv_nsec -= 1000000000;
+  }
+  return sum;
+}
+
 }  // namespace
 
 struct timespec KnownContent::clockNow() {
@@ -17,9 +26,15 @@ struct timespec KnownContent::clockNow() {
   return now;
 }
 
+bool KnownContent::settledBefore(const FileStamp& stamp, const struct timespec& clockBefore) {
+  // The change time is rounded down to the file system's step: a change at
+  // the clock's time or later, in the same step, would keep it.
+  return !earlier(clockBefore, plus(stamp.changed, stamp.resolution()));
+}
+
 void KnownContent::note(const StudentList& list, const FileStamp& stamp,
                         const struct timespec& clockBefore, std::optional<uint64_t> digest) {
-  trusted_ = earlier(stamp.changed, clockBefore);
+  trusted_ = settledBefore(stamp, clockBefore);
   known_ = trusted_ || digest.has_value();
   serial_ = list.serial();
   generation_ = list.generation();

@@ -6,11 +6,14 @@
 // instead of reading it again, and a save writes nothing.
 //
 // A stamp is trusted only when the file last changed before the clock was
-// read (as git treats a racily clean index): a change in the same tick of
-// the coarse clock as the noted one could keep the change time. Such a note
-// is racily clean. Where it kept the digest of the bytes (content_digest.h),
-// the file's bytes confirm it, as git compares a racily clean file's
-// content; else the records are read, or the bytes compared, again.
+// read by more than the file system's step of time (as git treats a racily
+// clean index): a change in the same tick of the coarse clock as the noted
+// one, or within the same second on a file system that keeps whole seconds,
+// could keep the change time. Such a note is racily clean. Where it kept the
+// digest of the bytes (content_digest.h), the file's bytes confirm it, as
+// git compares a racily clean file's content; else the records are read, or
+// the bytes compared, again. The step is learnt from the stamp itself
+// (FileStamp::resolution): never finer than the file system's own.
 
 #include <cstdint>
 #include <ctime>
@@ -26,6 +29,10 @@ class KnownContent {
   // The coarse real-time clock, which the kernel stamps files with. Read it
   // before the file's status that note() is given.
   static struct timespec clockNow();
+  // Whether a file that `stamp` found after `clockBefore` last changed
+  // before that moment in a step of its file system's time of its own: a
+  // later change gives it another change time.
+  static bool settledBefore(const FileStamp& stamp, const struct timespec& clockBefore);
 
   // The file, as `stamp` found it after `clockBefore`, holds the saved form
   // of `list` as the list is now; `digest` is that form's, where known.

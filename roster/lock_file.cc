@@ -7,33 +7,21 @@
 
 #include <cerrno>
 #include <ctime>
+#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "files/access_list.h"
+#include "files/replacement_file.h"
 
 namespace qingwu {
 namespace {
 
-bool inGroup(uid_t user, gid_t group) {
-  struct passwd* entry = ::getpwuid(user);
-  if (entry == nullptr) return false;
-  if (entry->pw_gid == group) return true;
-  int count = 64;
-  std::vector<gid_t> groups(static_cast<size_t>(count));
-  if (::getgrouplist(entry->pw_name, entry->pw_gid, groups.data(), &count) < 0) {
-    groups.resize(static_cast<size_t>(count));
-    if (::getgrouplist(entry->pw_name, entry->pw_gid, groups.data(), &count) < 0) return false;
-  }
-  groups.resize(static_cast<size_t>(count));
-  for (gid_t member : groups) {
-    if (member == group) return true;
-  }
-  return false;
-}
-
-// A plain file of one link, made by root or by one who may write the roster.
-bool trusted(const struct stat& lock, const struct stat& roster) {
+// A plain file of one link, made by root or by one who may write the roster
+// (by its mode or its access list).
+bool trusted(const struct stat& lock, const LockedRoster& roster) {
   return S_ISREG(lock.st_mode) && lock.st_nlink == 1 &&
-         (lock.st_uid == 0 || mayWriteByMode(lock.st_uid, roster));
+         (lock.st_uid == 0 || userMayWrite(lock.st_uid, roster.fd, roster.info));
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -42,21 +30,60 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 // Its owner, or root, gives the lock file the roster's group and the mode
 // that lets the roster's writers in (a change of group would clear set-id
-// bits, which a lock file has none of). Root gives a lock file that root
-// made to the roster's owner. True when anything changed.
-bool putRight(int fd, const struct stat& lock, const struct stat& roster) {
+// bits, which a lock file has none of), and the access list entries of the
+// roster's writers that its mode leaves out. Root gives a lock file that
+// root made to the roster's owner. True when its owner, group or mode
+// changed.
+bool putRight(int fd, const struct stat& lock, const LockedRoster& roster) {
   const uid_t user = ::geteuid();
   if (user != 0 && user != lock.st_uid) return false;
   bool changed = false;
-  const uid_t owner = user == 0 && lock.st_uid == 0 ? roster.st_uid : static_cast<uid_t>(-1);
-  if (owner != static_cast<uid_t>(-1) || lock.st_gid != roster.st_gid) {
-    changed = ::fchown(fd, owner, roster.st_gid) == 0 || changed;
+  const uid_t owner = user == 0 && lock.st_uid == 0 ? roster.info.st_uid : static_cast<uid_t>(-1);
+  if (owner != static_cast<uid_t>(-1) || lock.st_gid != roster.info.st_gid) {
+    changed = ::fchown(fd, owner, roster.info.st_gid) == 0 || changed;
   }
-  const mode_t wanted = lockFileMode(roster.st_mode);
+  const mode_t wanted = lockFileMode(roster.info.st_mode);
   if ((lock.st_mode & 07777) != wanted || changed) {
     changed = ::fchmod(fd, wanted) == 0 || changed;
   }
+  struct stat now;
+  if (::fstat(fd, &now) == 0) letTheRostersWritersIn(roster.fd, roster.info, fd, now);
   return changed;
+}
+
+// Whether the lock file open as `fd`, of status `lock`, lets in more than
+// the roster lets write: bits the roster's mode gives nobody, rights for a
+// group that is not the roster's, or an entry of its access list for
+// somebody who may not write the roster. Whoever opened it while it was so
+// may hold it for ever.
+bool widerThanTheRoster(int fd, const struct stat& lock, const LockedRoster& roster) {
+  if ((lock.st_mode & 07777) & ~lockFileMode(roster.info.st_mode)) return true;
+  if (lock.st_gid != roster.info.st_gid && (lock.st_mode & (S_IRGRP | S_IWGRP)) != 0) return true;
+  return namesOthersThanTheRostersWriters(fd, roster.fd, roster.info);
+}
+
+// A new lock file, put right, renamed over `name`: whoever holds the old
+// one holds nobody's lock now (a writer among them still holds the
+// roster's mark, which the next writer waits for). Not kOpened where the
+// directory takes no new file.
+LockFileOpening replaceLockFile(int directory, const std::string& name, const LockedRoster& roster) {
+  LockFileOpening opening;
+  const std::string temporary = temporaryNameFor(name);
+  UniqueFd made(::openat(directory, temporary.c_str(),
+                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  struct stat info;
+  if (!made.valid() || ::fstat(made.get(), &info) != 0) return opening;
+  putRight(made.get(), info, roster);
+  if (::renameat(directory, temporary.c_str(), directory, name.c_str()) != 0) {
+    ::unlinkat(directory, temporary.c_str(), 0);
+    return opening;
+  }
+  syncDirectory(directory);
+  ::fstat(made.get(), &opening.info);
+  opening.outcome = LockFileOpening::kOpened;
+  opening.fd = std::move(made);
+  opening.writable = true;
+  return opening;
 }
 
 UniqueFd openAt(int directory, const std::string& name, int access) {
@@ -64,7 +91,7 @@ UniqueFd openAt(int directory, const std::string& name, int access) {
 }
 
 // Opens an existing lock file, or says why not.
-LockFileOpening openExisting(int directory, const std::string& name, const struct stat& roster) {
+LockFileOpening openExisting(int directory, const std::string& name, const LockedRoster& roster) {
   LockFileOpening opening;
   struct stat named;
   if (::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return opening;
@@ -89,6 +116,11 @@ LockFileOpening openExisting(int directory, const std::string& name, const struc
     return opening;
   }
   opening.info = info;
+  const uid_t user = ::geteuid();
+  if ((user == 0 || user == info.st_uid) && widerThanTheRoster(opening.fd.get(), info, roster)) {
+    LockFileOpening fresh = replaceLockFile(directory, name, roster);
+    if (fresh.outcome == LockFileOpening::kOpened) return fresh;
+  }
   if (putRight(opening.fd.get(), info, roster) && !opening.writable) {
     UniqueFd again = openAt(directory, name, O_RDWR);
     struct stat reopened;
@@ -127,12 +159,6 @@ mode_t lockFileMode(mode_t rosterMode) {
   return mode;
 }
 
-bool mayWriteByMode(uid_t user, const struct stat& file) {
-  if (user == 0 || (file.st_mode & S_IWOTH)) return true;
-  if (user == file.st_uid) return (file.st_mode & S_IWUSR) != 0;
-  return (file.st_mode & S_IWGRP) && inGroup(user, file.st_gid);
-}
-
 std::string loginName(uid_t user) {
   struct passwd* entry = ::getpwuid(user);
   return entry != nullptr ? entry->pw_name : std::to_string(user);
@@ -143,7 +169,7 @@ std::string groupName(gid_t group) {
   return entry != nullptr ? entry->gr_name : std::to_string(group);
 }
 
-LockFileOpening openLockFile(int directory, const std::string& name, const struct stat& roster) {
+LockFileOpening openLockFile(int directory, const std::string& name, const LockedRoster& roster) {
   for (int attempt = 0; attempt < 10; ++attempt) {
     LockFileOpening opening = openExisting(directory, name, roster);
     if (opening.outcome != LockFileOpening::kFailed || errno != ENOENT) return opening;
@@ -174,6 +200,25 @@ bool stillTheLockFile(int directory, const std::string& name, int fd) {
   return ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          ::fstat(fd, &held) == 0 && sameFile(named, held) && S_ISREG(held.st_mode) &&
          held.st_nlink == 1;
+}
+
+LockHolder holderOfProcess(pid_t process) {
+  LockHolder holder;
+  holder.process = process;
+  // Its status says whose it is (its effective user) even where the
+  // process may not be looked into.
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    std::istringstream fields(line);
+    std::string key;
+    unsigned long real = 0;
+    unsigned long effective = 0;
+    if (fields >> key >> real >> effective && key == "Uid:") {
+      holder.name = plainWord(loginName(static_cast<uid_t>(effective)));
+      break;
+    }
+  }
+  return holder;
 }
 
 void writeHolder(int fd) {

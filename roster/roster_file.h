@@ -24,7 +24,11 @@
 // rewrite was interrupted by a crash (in_place_rewrite.h). A list whose load
 // failed is left empty or part-filled and is read again by the next load().
 
+#include <cstdint>
+#include <sys/types.h>
+
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "files/file_identity.h"
@@ -40,10 +44,28 @@ namespace qingwu {
 inline constexpr const char* kRosterFileName = "Student.txt";
 
 // What a load found: the file's stamp as it was read, and whether its bytes
-// were exactly the form a save writes.
+// were exactly the form a save writes. Where the stamp could not be trusted
+// (it was read in the step of time the file last changed in), the digest
+// of the bytes read, which tells the file as it was (known_content.h).
 struct LoadedFrom {
   FileStamp stamp;
   bool savedForm = false;
+  std::optional<uint64_t> racyDigest;
+};
+
+// Where a save of another user's roster had to keep the rights of its
+// owner or group (files/access_list.h): in named entries of the new file's
+// access list, or by rewriting the roster in place, where the file system
+// keeps no access lists.
+struct RightsKept {
+  enum Kind { kNone, kInAccessList, kInPlace };
+  Kind kind = kNone;
+  uid_t owner = 0;  // the old file's owner and group
+  gid_t group = 0;
+  bool ownerKept = false;  // which of them needed it
+  bool groupKept = false;
+  uid_t newOwner = 0;  // the new file's owner and group
+  gid_t newGroup = 0;
 };
 
 class RosterFile {
@@ -105,7 +127,8 @@ class RosterFile {
   // The list of the run's commands, kept between them (see load()).
   StudentList& records() { return records_; }
 
-  // Whether the locked roster is the file, with the stamp, that `from` found.
+  // Whether the locked roster is the file, with the stamp, that `from`
+  // found, and with the bytes where the stamp alone cannot tell.
   bool unchangedSince(const RosterLock& lock, const LoadedFrom& from) const;
 
   // -- Writing (roster_writing.cc) --
@@ -135,6 +158,11 @@ class RosterFile {
   const std::string& undoMissed() const { return undoMissed_; }
   void forgetUndoMissed() { undoMissed_.clear(); }
 
+  // The first time in this run that a save had to keep another user's
+  // rights, how, until it has been said; else of kind kNone.
+  const RightsKept& rightsKept() const { return rightsKept_; }
+  void forgetRightsKept() { rightsKept_ = RightsKept(); }
+
   // The lock file's name the first time in this run that the roster itself
   // was locked because the directory takes no new file, until it has been
   // said; else empty.
@@ -142,6 +170,7 @@ class RosterFile {
   void forgetLockFallback() const { fallbackNotice_.clear(); }
 
  private:
+  void noteRightsKept(const RightsKept& kept);
   RosterStatus lockTheRosterItself(RosterLock* lock, FileLocation location,
                                    LockWaiter& waiter) const;
   // Makes `list` hold the roster open as `fd`, found with `stamp` after
@@ -154,6 +183,8 @@ class RosterFile {
   KnownContent known_;             // what the roster file is known to hold
   bool changedInThisRun_ = false;  // a save of this run has changed the file
   std::string undoMissed_;         // the undo file that this run could not keep
+  RightsKept rightsKept_;          // to be said
+  bool rightsSaid_ = false;        // rights were kept once in this run
   mutable bool fellBack_ = false;  // the roster itself was locked in this run
   mutable std::string fallbackNotice_;
 };

@@ -8,15 +8,23 @@
 //    process and vanishes when any descriptor of the file is closed, a flock
 //    belongs to the open file description; either way the kernel lets it go
 //    when the holder dies, so a killed session leaves no stale lock. The lock
-//    file is never renamed or removed by the program, so a save that renames
-//    a new roster in keeps the lock where it is. One removed or replaced by
-//    hand while a writer waited is nobody's lock: the writer takes the lock
-//    again on what the name leads to.
+//    file is never removed by the program, so a save that renames a new
+//    roster in keeps the lock where it is; only one that lets in more than
+//    the roster's writers is replaced by its owner or root (lock_file.h),
+//    and whoever held it then still holds the mark of point 2. One removed
+//    or replaced while a writer waited is nobody's lock: the writer takes
+//    the lock again on what the name leads to.
 // 2. The holder also marks the roster itself (files/record_lock.h: a record
 //    lock on one byte far beyond any end, which only a writer can take), so
 //    that a writer who comes in through a new lock file, the old one having
 //    been removed, still waits for the holder. A save by rename marks the
-//    new file before it is renamed in.
+//    new file before it is renamed in. A writer that finds any lock on the
+//    mark waits, whoever holds it: one who may only read the roster can put
+//    a read lock there, which is no writer's but keeps the mark from being
+//    taken all the same, and a writer without the mark would let a second
+//    writer in once the lock file is removed. The wait names the process
+//    where the system says (a process's lock), and can be given up. The
+//    mark counts only on the file the name leads to, once it is taken.
 // 3. Once the lock is taken the roster is opened again: the file as the last
 //    holder left it. Its identity (device and inode) is the only file the
 //    command's saves may replace; where the name leads elsewhere by then,
@@ -79,27 +87,42 @@ bool sharedDirectory(int directory) {
   return ::fstat(directory, &info) == 0 && (info.st_mode & (S_ISVTX | S_IWOTH));
 }
 
-// Takes the holder's mark on the roster (point 2), as `*mark`, where one can
-// be taken: where none can (no write right, a reader's lock on it), the lock
-// file alone keeps the writers apart.
+// Takes the holder's mark on the roster (point 2), as `*mark`, on the file
+// the name leads to, waiting while another holds a lock on it. Where the
+// roster cannot be opened for writing, no mark is taken: the lock file
+// alone keeps the writers apart.
 RosterStatus takeHolderMark(const FileLocation& location, LockWaiter& waiter, UniqueFd* mark) {
-  for (;;) {
+  for (int attempt = 0; attempt < kMostLockAttempts; ++attempt) {
     UniqueFd writable = roster_file::openForWriting(location);
     struct stat info;
     if (!writable.valid() || !isRegularFile(writable.get(), &info)) return {};
     if (tryHolderMark(writable.get())) {
-      *mark = std::move(writable);
-      return {};
+      struct stat named;
+      if (location.stat(&named) && FileIdentity::of(named) == FileIdentity::of(info)) {
+        *mark = std::move(writable);
+        return {};
+      }
+      continue;  // renamed over meanwhile: the mark goes with `writable`
     }
-    if (!heldByAnotherWriter(writable.get())) return {};
-    // A writer holds the roster through a lock file that is gone: this one
-    // waits until that writer is done, then marks the roster it left.
-    waiter.waiting(LockHolder());
-    while (heldByAnotherWriter(writable.get())) {
+    const MarkHolding holding = markHolding(writable.get());
+    if (!holding.held) continue;  // let go meanwhile
+    // A writer holds the roster through a lock file that is gone, or
+    // someone holds a lock on the mark by hand: this one waits until it is
+    // free, then marks the roster as it was left.
+    waiter.waiting(holding.process > 0 ? holderOfProcess(holding.process) : LockHolder());
+    while (markHolding(writable.get()).held) {
       if (waiter.gaveUp()) return RosterStatus(RosterStatus::kGaveUp, 0);
     }
     waiter.taken();
   }
+  return RosterStatus::fromErrno(EBUSY);
+}
+
+// Whether `mark`, where one was taken, is on the file of status `roster`.
+bool markedIs(const UniqueFd& mark, const struct stat& roster) {
+  struct stat marked;
+  return !mark.valid() ||
+         (::fstat(mark.get(), &marked) == 0 && FileIdentity::of(marked) == FileIdentity::of(roster));
 }
 
 }  // namespace
@@ -129,7 +152,7 @@ RosterStatus RosterFile::lock(FileLocation location, RosterLock* lock,
     // Only writers lock: one who may not write the roster makes no lock
     // file and takes none (an import by a reader, say).
     if (!mayWrite(location)) return RosterStatus(RosterStatus::kReadOnly, 0);
-    LockFileOpening opening = openLockFile(directory, lockName, roster);
+    LockFileOpening opening = openLockFile(directory, lockName, {file.get(), roster});
     switch (opening.outcome) {
       case LockFileOpening::kOpened:
         break;
@@ -154,8 +177,10 @@ RosterStatus RosterFile::lock(FileLocation location, RosterLock* lock,
     if (!status.ok()) return status;
     removeLeftoverTemporaries(directory, location.name);
     removeLeftoverTemporaries(directory, undoNameFor(location.name));
+    removeLeftoverTemporaries(directory, lockName);
     status = openTheRoster(location, &file, &roster);  // as the last holder left it
     if (!status.ok()) return status;
+    if (!markedIs(mark, roster)) continue;  // renamed over after the mark was taken
     // Only a lock that is taken names its holder: a failed one leaves no line.
     if (opening.writable) writeHolder(opening.fd.get());
     lock->take(std::move(location), std::move(opening.fd), std::move(file),
@@ -180,7 +205,8 @@ RosterStatus RosterFile::lockTheRosterItself(RosterLock* lock, FileLocation loca
     if (!status.ok()) return status;
     // Point 4: the lock counts only while the name leads to the locked file.
     struct stat named;
-    if (location.stat(&named) && FileIdentity::of(named) == FileIdentity::of(locked)) {
+    if (location.stat(&named) && FileIdentity::of(named) == FileIdentity::of(locked) &&
+        markedIs(mark, locked)) {
       lock->take(std::move(location), UniqueFd(), std::move(file), FileIdentity::of(locked),
                  std::move(mark));
       return {};

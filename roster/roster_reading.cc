@@ -92,7 +92,7 @@ RosterStatus RosterFile::load(const FileLocation& location, StudentList& list,
 RosterStatus RosterFile::readUnlessKnown(int fd, const FileStamp& stamp,
                                          const struct timespec& clock, StudentList& list,
                                          LoadedFrom* from) {
-  LoadedFrom found{stamp, true};
+  LoadedFrom found{stamp, true, std::nullopt};
   RosterStatus status;
   if (!known_.stillHolds(list, stamp)) {
     // A racily clean note that the file's bytes confirm holds as well.
@@ -101,6 +101,7 @@ RosterStatus RosterFile::readUnlessKnown(int fd, const FileStamp& stamp,
       ContentDigest content;
       status = readRoster(fd, list, &found.savedForm, &content);
       if (status.ok() && found.savedForm) known_.note(list, stamp, clock, content.value());
+      if (!KnownContent::settledBefore(stamp, clock)) found.racyDigest = content.value();
     }
   }
   if (from != nullptr) *from = found;
@@ -109,7 +110,11 @@ RosterStatus RosterFile::readUnlessKnown(int fd, const FileStamp& stamp,
 
 bool RosterFile::unchangedSince(const RosterLock& lock, const LoadedFrom& from) const {
   struct stat now;
-  return lock.held() && ::fstat(lock.fd(), &now) == 0 && FileStamp::of(now) == from.stamp;
+  if (!lock.held() || ::fstat(lock.fd(), &now) != 0 || FileStamp::of(now) != from.stamp) {
+    return false;
+  }
+  uint64_t digest = 0;
+  return !from.racyDigest || (digestOfFile(lock.fd(), &digest) && digest == *from.racyDigest);
 }
 
 }  // namespace qingwu

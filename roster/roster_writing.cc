@@ -4,6 +4,7 @@
 
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "files/access_list.h"
 #include "files/file_io.h"
 #include "files/replacement_file.h"
 #include "roster/content_digest.h"
@@ -223,7 +225,13 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
   bool fromTheStart = false;  // the replacement used the form up
   if (renameAllowed(directory, named)) {
     ReplacementFile replacement;
-    replacement.keepAttributesOf(lock.fd());
+    // Another user's roster keeps every right (access_list.h), unless that
+    // user may have planted it, where the teacher takes it over.
+    if (named.st_uid != ::geteuid() && plantedIn(directory, named)) {
+      replacement.takeOver();
+    } else {
+      replacement.keepAllOf(lock.fd());
+    }
     if (replacement.create(directory, location.name, &named)) {
       // Point 4 of roster_locking.cc: the lock, or the holder's mark, moves
       // with the name.
@@ -251,6 +259,11 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
         }
         lock.replaceRoster(replacement.release(), FileIdentity::of(fresh));
         known_.note(list, FileStamp::of(fresh), clock, newDigest);
+        if (replacement.carried().any()) {
+          noteRightsKept({RightsKept::kInAccessList, named.st_uid, named.st_gid,
+                          replacement.carried().owner, replacement.carried().group, fresh.st_uid,
+                          fresh.st_gid});
+        }
         return {};
       }
       if (!refusedByTheDirectory(errno)) {
@@ -262,6 +275,10 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
       fromTheStart = true;
     } else if (!refusedByTheDirectory(errno)) {
       return RosterStatus::fromErrno(errno);
+    } else if (replacement.rightsNeedAnAccessList()) {
+      // A new file would take the old owner's or group's rights away.
+      noteRightsKept({RightsKept::kInPlace, named.st_uid, named.st_gid, true, false,
+                      ::geteuid(), ::getegid()});
     }
   }
   const uint64_t size = SavedForm::sizeOf(list);
@@ -284,6 +301,12 @@ RosterStatus RosterFile::save(RosterLock& lock, const StudentList& list) {
   struct stat now;
   if (::fstat(lock.fd(), &now) == 0) known_.note(list, FileStamp::of(now), clock);
   return {};
+}
+
+void RosterFile::noteRightsKept(const RightsKept& kept) {
+  if (rightsSaid_) return;
+  rightsSaid_ = true;
+  rightsKept_ = kept;
 }
 
 bool RosterFile::canSave(const RosterLock& lock) const {

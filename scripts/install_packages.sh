@@ -17,6 +17,7 @@ ls /usr/include/liborcus-*/orcus/orcus_xlsx.hpp >/dev/null 2>&1 || missing+=(lib
 [ -f /usr/include/editline/readline.h ] || missing+=(libedit-dev)
 [ -f /usr/include/seccomp.h ] || missing+=(libseccomp-dev)
 [ -f /usr/include/xxhash.h ] || missing+=(libxxhash-dev)
+[ -f /usr/include/acl/libacl.h ] || missing+=(libacl1-dev)
 build_missing=${#missing[@]}
 if [ "$need" = test ]; then
   command -v tmux >/dev/null || missing+=(tmux)
@@ -32,6 +33,8 @@ if [ "$need" = test ]; then
   command -v unzip >/dev/null || missing+=(unzip)
   command -v python3 >/dev/null || missing+=(python3)
   command -v setfacl >/dev/null || missing+=(acl)
+  # A file system with whole-second stamps: an ext4 with small inodes.
+  command -v mkfs.ext4 >/dev/null || missing+=(e2fsprogs)
   command -v systemd-analyze >/dev/null || missing+=(systemd)
   # The classroom terminal's consoles, for its units' checks and the
   # screenshot of the login screen drawn by cage and foot on a headless

@@ -67,8 +67,13 @@ qingwu::Guided guidedOf(qingwu::TerminalStreams& streams, const qingwu::Options&
   qingwu::Guided guided;
   guided.guidance.on = options.guided || (setting != nullptr && std::strcmp(setting, "1") == 0);
   if (!guided.guidance.on) return guided;
-  guided.office.importFile = [&streams](const std::string& path, bool replace, bool dryRun) {
-    return qingwu::importSpreadsheet(streams, path, replace, dryRun);
+  guided.office.readList = [&streams](const std::string& path, qingwu::ImportedRecords* list) {
+    return qingwu::readClassList(streams, path, qingwu::SpreadsheetText::Encoding::kGuess, true,
+                                 list);
+  };
+  guided.office.importList = [&streams](qingwu::ImportedRecords& list, bool replace, bool dryRun,
+                                        qingwu::LockWaiter& waiter) {
+    return qingwu::importClassList(streams, list, replace, dryRun, waiter);
   };
   guided.office.exportFile = [&streams](const std::string& path) {
     return qingwu::exportSpreadsheet(streams, path);

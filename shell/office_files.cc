@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "commands/answers.h"
+#include "commands/console_waiter.h"
 
 namespace qingwu {
 namespace {
@@ -27,6 +28,14 @@ void endWithPause(Console& console, const Guidance& guidance) {
   pause(console.in(), console.out(), guidance);
 }
 
+// The pause right after a file name, whose line end the reading of the
+// name took: the Enter that ends the pause is its one key.
+void endWithPauseAfterTheName(Console& console, const Guidance& guidance) {
+  hint(console.out(), guidance, kPauseHint);
+  console.out().flush();
+  console.in().get();
+}
+
 }  // namespace
 
 void importFromMenu(Console& console, const OfficeTasks& office, const Guidance& guidance) {
@@ -37,9 +46,13 @@ void importFromMenu(Console& console, const OfficeTasks& office, const Guidance&
   const std::string path = console.pathOf(*name);
   out << "检查「" << *name << "」……\n";
   out.flush();
-  if (office.importFile(path, false, true) != 0) {
+  // Read once: the records the dry run shows are those the import writes,
+  // whatever happens to the file meanwhile.
+  ImportedRecords list;
+  ConsoleWaiter waiter(console);
+  if (office.readList(path, &list) != 0 || office.importList(list, false, true, waiter) != 0) {
     out << "没有导入任何记录\n";
-    endWithPause(console, guidance);
+    endWithPauseAfterTheName(console, guidance);
     return;
   }
   out << "0.加在名册之后 1.取代名册中原有的记录 "
@@ -47,7 +60,7 @@ void importFromMenu(Console& console, const OfficeTasks& office, const Guidance&
   std::optional<char> how = readChoice(console.in());
   if (how == '0' || how == '1') {
     out.flush();
-    office.importFile(path, how == '1', false);
+    if (office.importList(list, how == '1', false, waiter) != 0) out << "没有导入任何记录\n";
   } else {
     out << "没有导入任何记录\n";
   }

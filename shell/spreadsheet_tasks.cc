@@ -27,11 +27,30 @@ namespace {
 
 bool isStandardStream(const std::string& file) { return file.empty() || file == "-"; }
 
-bool readSpreadsheet(const std::string& file, SpreadsheetInput* input,
-                     SpreadsheetText::Encoding encoding) {
-  if (file == "-") return readSpreadsheetInput(STDIN_FILENO, input, encoding);
-  UniqueFd opened(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  return opened.valid() && readSpreadsheetInput(opened.get(), input, encoding);
+// How a file is read: as anything the system can open (the command line,
+// where a pipe or a process's output may be named), or only as a regular
+// file, opened without waiting for a writer (the menu, where a FIFO would
+// hold the session).
+enum class Opening { kAnything, kRegularFileOnly };
+
+enum class ReadOutcome { kRead, kUnopenable, kNotRegular };
+
+ReadOutcome readSpreadsheet(const std::string& file, SpreadsheetInput* input,
+                            SpreadsheetText::Encoding encoding, Opening opening) {
+  if (file == "-") {
+    return readSpreadsheetInput(STDIN_FILENO, input, encoding) ? ReadOutcome::kRead
+                                                               : ReadOutcome::kUnopenable;
+  }
+  const int nonBlocking = opening == Opening::kRegularFileOnly ? O_NONBLOCK : 0;
+  UniqueFd opened(::open(file.c_str(), O_RDONLY | O_CLOEXEC | nonBlocking));
+  if (!opened.valid()) return ReadOutcome::kUnopenable;
+  struct stat info;
+  if (opening == Opening::kRegularFileOnly &&
+      (::fstat(opened.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
+    return ReadOutcome::kNotRegular;
+  }
+  return readSpreadsheetInput(opened.get(), input, encoding) ? ReadOutcome::kRead
+                                                             : ReadOutcome::kUnopenable;
 }
 
 // An import waits as long as it must, saying so on standard error.
@@ -124,20 +143,26 @@ bool isTheRosterOrItsUndoFile(const std::string& file) {
 
 }  // namespace
 
-int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool replace,
-                      bool dryRun, SpreadsheetText::Encoding encoding) {
-  ImportedRecords imported;
+int readClassList(TerminalStreams& streams, const std::string& file,
+                  SpreadsheetText::Encoding encoding, bool regularFileOnly,
+                  ImportedRecords* imported) {
   {
     SpreadsheetInput input;
-    if (!readSpreadsheet(file, &input, encoding)) {
-      streams.err() << "qingwu: 打不开 " << streams.toGbk(file) << "\n";
-      return 1;
+    switch (readSpreadsheet(file, &input, encoding,
+                            regularFileOnly ? Opening::kRegularFileOnly : Opening::kAnything)) {
+      case ReadOutcome::kRead: break;
+      case ReadOutcome::kUnopenable:
+        streams.err() << "qingwu: 打不开 " << streams.toGbk(file) << "\n";
+        return 1;
+      case ReadOutcome::kNotRegular:
+        streams.err() << "qingwu: " << streams.toGbk(file) << ": 不是普通文件\n";
+        return 1;
     }
-    if (!importRecords(input, &imported, encoding)) {
+    if (!importRecords(input, imported, encoding)) {
       return fail(streams, {RosterStatus::kOutOfMemory, 0});
     }
   }
-  switch (imported.unreadable) {
+  switch (imported->unreadable) {
     case ImportedRecords::Unreadable::kNo: break;
     case ImportedRecords::Unreadable::kReadFailed:
       streams.err() << "qingwu: 打不开 " << streams.toGbk(file) << "\n";
@@ -157,7 +182,12 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
       streams.err() << "表格文件太大或太复杂，没有导入\n";
       return 1;
   }
-  writeNotices(streams.err(), imported);
+  writeNotices(streams.err(), *imported);
+  return 0;
+}
+
+int importClassList(TerminalStreams& streams, ImportedRecords& imported, bool replace,
+                    bool dryRun, LockWaiter& waiter) {
   RosterFile roster(kRosterFileName);
   // A file with bad rows is refused whatever the roster holds: the roster
   // is only looked at, without the lock, for the rows already in it, so
@@ -186,8 +216,12 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
       return fail(streams, status);
     }
   } else {
-    ErrorStreamWaiter waiter(streams.err());
-    if (!(status = roster.lock(&lock, waiter)).ok()) return fail(streams, status);
+    status = roster.lock(&lock, waiter);
+    if (status.kind == RosterStatus::kGaveUp) {
+      writeWaitGivenUp(streams.err());
+      return 1;
+    }
+    if (!status.ok()) return fail(streams, status);
     if (!replace && !(status = roster.load(lock, list)).ok()) return fail(streams, status);
   }
   const MergeReport report = mergeReport(list, imported, replace);
@@ -204,11 +238,21 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
     streams.out() << "可以导入" << imported.recordCount() << "条记录（没有写入）\n";
     return 0;
   }
+  const uint64_t count = imported.recordCount();
   list.appendAll(imported.records);
   if (!(status = roster.save(lock, list)).ok()) return fail(streams, status);
-  streams.out() << "已导入" << imported.recordCount() << "条记录\n";
+  streams.out() << "已导入" << count << "条记录\n";
+  if (roster.rightsKept().kind != RightsKept::kNone) writeRightsKept(streams.err(), roster.rightsKept());
   if (!roster.undoMissed().empty()) writeUndoNotKept(streams.err(), roster.undoMissed());
   return 0;
+}
+
+int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool replace,
+                      bool dryRun, SpreadsheetText::Encoding encoding) {
+  ImportedRecords imported;
+  if (const int refused = readClassList(streams, file, encoding, false, &imported)) return refused;
+  ErrorStreamWaiter waiter(streams.err());
+  return importClassList(streams, imported, replace, dryRun, waiter);
 }
 
 int exportSpreadsheet(TerminalStreams& streams, const std::string& file) {

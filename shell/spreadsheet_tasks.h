@@ -6,6 +6,8 @@
 #include <string>
 
 #include "console/terminal_streams.h"
+#include "roster/lock_waiter.h"
+#include "spreadsheet/roster_import.h"
 #include "spreadsheet/spreadsheet_text.h"
 
 namespace qingwu {
@@ -20,6 +22,19 @@ namespace qingwu {
 int importSpreadsheet(
     TerminalStreams& streams, const std::string& file, bool replace, bool dryRun = false,
     SpreadsheetText::Encoding encoding = SpreadsheetText::Encoding::kGuess);
+
+// The import in two steps, so that what was checked is what is written: the
+// file read once into `imported`, with what the reading says (0, or the
+// exit status of a file that cannot be read; said); with `regularFileOnly`
+// anything but a regular file is refused at once, opened without waiting
+// for a writer. Then the records checked against the roster and, unless
+// `dryRun`, written, waiting for the roster as `waiter` says (a wait given
+// up is said, and status 1).
+int readClassList(TerminalStreams& streams, const std::string& file,
+                  SpreadsheetText::Encoding encoding, bool regularFileOnly,
+                  ImportedRecords* imported);
+int importClassList(TerminalStreams& streams, ImportedRecords& imported, bool replace,
+                    bool dryRun, LockWaiter& waiter);
 
 // Writes the roster as CSV to FILE, or to standard output when FILE is empty
 // or "-". Returns the exit status.

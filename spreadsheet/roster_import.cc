@@ -187,6 +187,10 @@ bool importText(std::string_view bytes, ImportedRecords* result, size_t rowsAtAT
 
 bool importRecords(const SpreadsheetInput& input, ImportedRecords* result,
                    SpreadsheetText::Encoding encoding) {
+  if (input.tooLarge) {
+    result->unreadable = Unreadable::kTooLarge;
+    return true;
+  }
   if (!input.file.valid()) return readTables(input.bytes, input.kind, encoding, result);
   try {
     FileSource source(input.file.get(), input.textStart, input.textEnd, input.piece);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include <cerrno>
@@ -21,7 +22,7 @@ namespace qingwu {
 namespace {
 
 constexpr size_t kBlock = 1 << 16;
-constexpr size_t kLargestWorkbook = size_t{256} << 20;
+constexpr size_t kLargestWorkbook = static_cast<size_t>(kLargestInput);
 
 bool endsACell(char c) { return c == ',' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -143,6 +144,19 @@ class Spool {
   uint64_t kept_ = 0;
 };
 
+// Input kept in memory that may go on to the bound gets its room at once:
+// grown by doubling, a copy would be held beside the old bytes, half as
+// much again. The pages are the system's until they are written.
+void holdUpToTheBound(std::string* bytes) {
+  const size_t room = static_cast<size_t>(kLargestInput) + kBlock;
+  if (bytes->capacity() >= room) return;
+  try {
+    bytes->reserve(room);
+  } catch (const std::bad_alloc&) {
+    // Under a limit of the address space: grown as it comes, then.
+  }
+}
+
 }  // namespace
 
 bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Encoding encoding,
@@ -152,6 +166,7 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Enco
   input->kind = SpreadsheetKind::kText;
   input->file.reset();
   input->piece = piece;
+  input->tooLarge = false;
   struct stat info;
   const bool regularFile = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   const off_t start = regularFile ? ::lseek(fd, 0, SEEK_CUR) : -1;
@@ -207,6 +222,7 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Enco
       }
     }
     const size_t have = bytes->size();
+    if (!regularFile && !spool.active() && have >= kTextHeadBytes) holdUpToTheBound(bytes);
     bytes->resize(have + kBlock);
     const ssize_t got = ::read(fd, bytes->data() + have, kBlock);
     if (got < 0 && errno == EINTR) {
@@ -227,6 +243,14 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Enco
       if (utf16) longestRun *= 2;
     }
     if (got == 0) return textEnds(bytes->size());
+    // What may have no end stops at the bound, in a spool or in memory.
+    if (!regularFile && passed + bytes->size() > kLargestInput) {
+      spool.take();
+      bytes->clear();
+      bytes->shrink_to_fit();
+      input->tooLarge = true;
+      return true;
+    }
     if (workbook) {
       if (bytes->size() > kLargestWorkbook) return true;
       continue;

@@ -15,7 +15,8 @@
 // or from a device can be read only once: its first blocks are kept until
 // they have said whether it is refused, the rest goes to a file with no
 // name (anonymous_file.h) that the import reads as a regular file; where
-// none can be made, in memory.
+// none can be made, or it cannot grow, in memory. Either way it ends at
+// kLargestInput, as a workbook does: past it, the input is too large.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,11 @@
 #include "spreadsheet/streamed_text.h"
 
 namespace qingwu {
+
+// The most a workbook, or what comes through a pipe or from a device, may
+// hold: some six million rows of a class list, which no class list comes
+// near, and a bound on the memory or the disk that endless input takes.
+inline constexpr uint64_t kLargestInput = uint64_t{256} << 20;
 
 // A zip file (.xlsx or .ods, told apart by what the zip holds), an .xls
 // file, or text (CSV, tab-separated, or anything else, which the text
@@ -46,6 +52,9 @@ struct SpreadsheetInput {
   uint64_t textStart = 0;
   uint64_t textEnd = 0;
   size_t piece = kTextPiece;
+  // Input from a pipe or a device that went on past kLargestInput: nothing
+  // of it is kept.
+  bool tooLarge = false;
 };
 
 // How a text is read: a regular file's where it lies and a pipe's from its

@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 namespace qingwu {
 namespace {
@@ -13,10 +15,25 @@ bool find(void* library, const char* name, Function* function) {
   return *function != nullptr;
 }
 
+// The libraries it needs and then itself, by the absolute paths of the
+// build (its soname's file, so that only that interface is ever taken):
+// each one's own needs are loaded before it, so none is looked for on the
+// search path, where LD_LIBRARY_PATH may name the current directory. All
+// stay loaded to the end of the run. Null where one cannot be loaded.
+void* loadByPath() {
+  const std::string paths = QINGWU_XLSXWRITER_PATHS;
+  void* library = nullptr;
+  for (size_t at = 0; at <= paths.size();) {
+    const size_t end = std::min(paths.find(':', at), paths.size());
+    library = ::dlopen(paths.substr(at, end - at).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    at = end + 1;
+  }
+  return library;  // the last: libxlsxwriter itself
+}
+
 std::optional<XlsxWriterLibrary> load() {
-  // The name it was built against (its soname), so that only that
-  // interface is ever taken; kept loaded to the end of the run.
-  void* library = ::dlopen(QINGWU_XLSXWRITER_SONAME, RTLD_NOW | RTLD_LOCAL);
+  void* library = loadByPath();
   if (library == nullptr) return std::nullopt;
   XlsxWriterLibrary calls;
   const bool all = find(library, "workbook_new", &calls.workbookNew) &&

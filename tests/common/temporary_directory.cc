@@ -10,10 +10,14 @@
 
 namespace qingwu::test {
 
-TemporaryDirectory::TemporaryDirectory(const std::string& prefix) : maker_(::getpid()) {
-  std::string pattern = testPlace() + "/" + prefix + "-XXXXXX";
+TemporaryDirectory::TemporaryDirectory(const std::string& prefix)
+    : TemporaryDirectory(prefix, testPlace()) {}
+
+TemporaryDirectory::TemporaryDirectory(const std::string& prefix, const std::string& parent)
+    : maker_(::getpid()) {
+  std::string pattern = parent + "/" + prefix + "-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot make a temporary directory in " + testPlace());
+    throw std::runtime_error("cannot make a temporary directory in " + parent);
   }
   path_ = pattern;
 }

@@ -12,8 +12,10 @@ namespace qingwu::test {
 
 class TemporaryDirectory {
  public:
-  // Named `prefix`-XXXXXX.
+  // Named `prefix`-XXXXXX, in the run's directory or in `parent` (a file
+  // system of the test's own).
   explicit TemporaryDirectory(const std::string& prefix);
+  TemporaryDirectory(const std::string& prefix, const std::string& parent);
   ~TemporaryDirectory();
   TemporaryDirectory(const TemporaryDirectory&) = delete;
   TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;

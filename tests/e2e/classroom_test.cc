@@ -164,6 +164,33 @@ TEST_F(Classroom, SecondTeacherSavesInAStickyDirectory) {
   }
 }
 
+// A class directory that the second teacher may enter but not list: with
+// the right to make files in it (0730) the save renames a new roster in and
+// keeps the undo file, the directory's sync left out; without it (0711)
+// the roster is rewritten in place, which is said.
+TEST_F(Classroom, DirectoryThatMayBeEnteredButNotReadStillSaves) {
+  struct Case {
+    mode_t mode;
+    bool undoKept;
+  };
+  for (const Case& c : {Case{0730, true}, Case{0711, false}}) {
+    SCOPED_TRACE(c.mode);
+    ::chmod(dir.path().c_str(), 0775);
+    fs::remove(dir.path() + "/Student.txt~");
+    dir.writeRoster(kR1 + kR2);
+    ::chmod(dir.path().c_str(), c.mode);
+    const RunResult result = runProgram(dir, kLogin + kAddInFront + kLogout, users.as(users.teacher2));
+    ::chmod(dir.path().c_str(), 0775);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.find("失败"), std::string::npos) << result.out;
+    EXPECT_EQ(dir.roster(), kNew + kR1 + kR2);
+    EXPECT_EQ(fs::exists(dir.path() + "/Student.txt~"), c.undoKept);
+    EXPECT_EQ(result.out.find("注意：没能保留撤销文件 Student.txt~\n") != std::string::npos, !c.undoKept)
+        << result.out;
+    if (c.undoKept) EXPECT_EQ(readFile(dir.path() + "/Student.txt~"), kR1 + kR2);
+  }
+}
+
 // A save killed in the middle (held there by a shim, so the kill always
 // lands in it) leaves its temporary file; the next command of the same
 // teacher removes it.

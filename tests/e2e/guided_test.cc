@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "e2e/screens.h"
 #include "e2e/session_case.h"
+#include "e2e/step_run.h"
 
 namespace qingwu::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kZhang = "张三\t12\t男\t3\t-5\n\n";
 const std::string kZhangRow = recordRow("张三", 12, "男", 3, -5);
@@ -248,6 +254,52 @@ TEST(GuidedOffice, AListWithBadRowsIsNotImportedAndSaysWhy) {
   EXPECT_NE(result.out.find("检查「bad.csv」……\n没有导入任何记录\n" + kPauseHint), std::string::npos)
       << result.out;
   EXPECT_NE(result.err.find("第2行"), std::string::npos) << result.err;
+  EXPECT_EQ(dir.roster(), kZhang);
+}
+
+// The list is read once: what the dry run showed is what the import
+// writes, though the file is renamed over, written over in place or removed
+// before the teacher answers.
+TEST(GuidedOffice, TheCheckedRowsAreImportedWhateverBecomesOfTheFile) {
+  const std::string other = "姓名,学号,性别,宿舍号,出生日期\n孙七,7007,男,6,2008-1-1\n";
+  for (const char* change : {"renamed over", "written in place", "removed"}) {
+    SCOPED_TRACE(change);
+    WorkDir dir;
+    dir.writeRoster(kZhang);
+    writeFile(dir, "new.csv", kNewList);
+    StepRun teacher(dir, guided());
+    teacher.type("1\n123456\n8\nnew.csv\n");
+    ASSERT_TRUE(teacher.waitFor("（按 0 或 1 导入，按其他键不导入）"));
+    const std::string path = dir.path() + "/new.csv";
+    if (std::string(change) == "renamed over") {
+      writeFile(dir, "other.csv", other);
+      fs::rename(dir.path() + "/other.csv", path);
+    } else if (std::string(change) == "written in place") {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << other;
+    } else {
+      fs::remove(path);
+    }
+    teacher.type("0\n");
+    ASSERT_TRUE(teacher.waitFor("已导入2条记录\n" + kPauseHint));
+    EXPECT_EQ(dir.roster(), kZhang + kImported);
+    teacher.type("\n0\n0\n");
+    EXPECT_EQ(teacher.finish(), 0);
+  }
+}
+
+// A FIFO in the list's place would hold the session until somebody wrote
+// to it: it is refused at once, and Enter goes back to the menu.
+TEST(GuidedOffice, AFifoIsRefusedAtOnce) {
+  WorkDir dir;
+  dir.writeRoster(kZhang);
+  ASSERT_EQ(::mkfifo((dir.path() + "/list.csv").c_str(), 0644), 0);
+  StepRun teacher(dir, guided());
+  teacher.type("1\n123456\n8\nlist.csv\n");
+  ASSERT_TRUE(teacher.waitFor("没有导入任何记录\n" + kPauseHint)) << teacher.pending();
+  teacher.type("\n");
+  ASSERT_TRUE(teacher.waitFor(withOffice(menuScreen()))) << teacher.pending();
+  teacher.type("0\n0\n");
+  EXPECT_EQ(teacher.finish(), 0);
   EXPECT_EQ(dir.roster(), kZhang);
 }
 

@@ -19,6 +19,9 @@ namespace qingwu::test {
 class WorkDir {
  public:
   WorkDir() : made_("qingwu-test") {}
+  // One in `parent` (a file system of the test's own) instead of the run's
+  // directory.
+  explicit WorkDir(const std::string& parent) : made_("qingwu-test", parent) {}
 
   const std::string& path() const { return made_.path(); }
   std::string rosterPath() const { return path() + "/Student.txt"; }
@@ -82,5 +85,9 @@ pid_t startProgram(const WorkDir& dir, const RunOptions& options, const std::str
 int fileWithNoName(const char* name, const std::string& bytes);
 
 std::string readFile(const std::string& path);
+
+// What a shell command (of the test's own words) writes on both its
+// streams, as setfacl and getfacl say it.
+std::string commandOutput(const std::string& command);
 
 }  // namespace qingwu::test

@@ -45,15 +45,6 @@ std::string fileSystemOf(const std::string& path) {
   }
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  char buffer[512];
-  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  if (pipe != nullptr) ::pclose(pipe);
-  return out;
-}
-
 std::string attribute(const std::string& path, const char* name) {
   char value[256];
   const ssize_t got = ::getxattr(path.c_str(), name, value, sizeof value);
@@ -84,14 +75,14 @@ class RosterAttributes : public testing::Test {
       GTEST_SKIP() << "the file system of the temporary directory (" << fs
                    << ") keeps no user extended attributes";
     }
-    if (!run("setfacl -m g:" + std::string(kKioskGroup) + ":r " + dir.rosterPath()).empty()) {
+    if (!commandOutput("setfacl -m g:" + std::string(kKioskGroup) + ":r " + dir.rosterPath()).empty()) {
       GTEST_SKIP() << "the file system of the temporary directory (" << fs
                    << ") keeps no POSIX ACLs";
     }
     ::chmod(dir.rosterPath().c_str(), 0640);  // the mask, and so the group bits: r
   }
 
-  std::string acl() { return run("getfacl -cn " + dir.rosterPath()); }
+  std::string acl() { return commandOutput("getfacl -cn " + dir.rosterPath()); }
 
   void expectAttributesKept() {
     EXPECT_NE(acl().find("group:" + std::string(kKioskGroup) + ":r--"), std::string::npos)
@@ -132,8 +123,8 @@ TEST_F(RosterAttributes, ARewriteInPlaceKeepsThem) {
 // A roster without an ACL stays without one, though the directory's
 // default ACL would give the new file one.
 TEST_F(RosterAttributes, NoAclWhereTheRosterHadNone) {
-  run("setfacl -b " + dir.rosterPath());
-  run("setfacl -d -m g:" + std::string(kKioskGroup) + ":rw " + dir.path());
+  commandOutput("setfacl -b " + dir.rosterPath());
+  commandOutput("setfacl -d -m g:" + std::string(kKioskGroup) + ":rw " + dir.path());
   const RunResult result = runProgram(dir, kLogin + kAddInFront + kLogout);
   ASSERT_EQ(result.status, 0);
   ASSERT_EQ(dir.roster(), kNew + kR1);

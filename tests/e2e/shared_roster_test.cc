@@ -155,6 +155,59 @@ TEST_F(SharedRoster, NarrowLockFileLetsTheGroupInOnceItsOwnerTookIt) {
   EXPECT_EQ(dir.roster(), kNew + kR1 + kR2);
 }
 
+// Made while the roster was writable by all, the lock file was 0666, and a
+// classmate opened it then and holds its lock for ever. The roster is 0664
+// now: the lock file's owner replaces it instead of waiting, and the
+// teachers go on; the classmate holds nobody's lock.
+TEST_F(SharedRoster, LockFileWiderThanTheRosterIsReplacedByItsOwner) {
+  plantLock(users.teacher1, users.teachers, 0666);
+  const ino_t planted = statusOf(lock).st_ino;
+  int ready[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  const pid_t classmate = ::fork();
+  if (classmate == 0) {
+    if (::setgid(users.stranger) != 0 || ::setuid(users.stranger) != 0) ::_exit(1);
+    const int fd = ::open(lock.c_str(), O_RDWR);
+    const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'h' : 'n';
+    (void)!::write(ready[1], &held, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  struct Ended {
+    pid_t process;
+    int pipe;
+    ~Ended() {
+      ::kill(process, SIGKILL);
+      ::waitpid(process, nullptr, 0);
+      ::close(pipe);
+    }
+  } ended{classmate, ready[0]};
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 'h');
+
+  for (uid_t teacher : {users.teacher1, users.teacher2}) {
+    StepRun run(dir, users.as(teacher));
+    run.type(kLogin + "7\n");
+    ASSERT_TRUE(run.waitFor("3.返回 ")) << "waits for the classmate: " << run.pending();
+    run.type("1\n新 9 女 109 20000909\n1\n" + kLogout);
+    EXPECT_EQ(run.finish(), 0);
+  }
+  EXPECT_EQ(dir.roster(), kNew + kNew + kR1 + kR2);
+  const struct stat now = statusOf(lock);
+  EXPECT_NE(now.st_ino, planted) << "a new lock file in its place";
+  EXPECT_EQ(now.st_mode & 07777, 0660u);
+  EXPECT_EQ(now.st_uid, users.teacher1);
+  EXPECT_EQ(now.st_gid, users.teachers);
+  std::vector<std::string> hidden;
+  for (auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename();
+    if (name[0] == '.' && name != ".Student.txt.lock") hidden.push_back(name);
+  }
+  EXPECT_EQ(hidden, std::vector<std::string>{}) << "no temporary lock file left";
+}
+
 // Root imported the class list and made the lock file; once root runs a
 // command again it is the roster's owner's, with the roster's group.
 TEST_F(SharedRoster, LockFileOfRootIsGivenToTheRostersOwner) {
@@ -246,6 +299,120 @@ TEST_F(SharedRoster, RemovedOrReplacedLockFileLetsNoSecondTeacherIn) {
     EXPECT_EQ(first.finish(), 0);
     EXPECT_EQ(second.finish(), 0);
     EXPECT_EQ(dir.roster(), kR1 + kNew + addedRecord("丁", 4));
+  }
+}
+
+// A classmate who may read the roster and write the directory: holds a
+// read lock on the holder's mark of the roster (a process's lock, by
+// fcntl), and removes the lock file when told, until it is let go.
+class MarkLockingClassmate {
+ public:
+  MarkLockingClassmate(const std::string& roster, const std::string& lock, uid_t classmate) {
+    int ready[2];
+    int told[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(told, O_CLOEXEC) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(ready[0]);
+      ::close(told[1]);
+      if (::setgid(classmate) != 0 || ::setuid(classmate) != 0) ::_exit(1);
+      const int fd = ::open(roster.c_str(), O_RDONLY);
+      struct flock mark = {};
+      mark.l_type = F_RDLCK;
+      mark.l_whence = SEEK_SET;
+      mark.l_start = static_cast<off_t>(1) << 62;
+      mark.l_len = 1;
+      const char locked = fd >= 0 && ::fcntl(fd, F_SETLK, &mark) == 0 ? 'r' : 'n';
+      (void)!::write(ready[1], &locked, 1);
+      for (char order; ::read(told[0], &order, 1) == 1;) {
+        const char done = ::unlink(lock.c_str()) == 0 ? 'd' : 'n';
+        (void)!::write(ready[1], &done, 1);
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(told[0]);
+    answers_ = ready[0];
+    orders_ = told[1];
+    char locked = 0;
+    locked_ = ::read(answers_, &locked, 1) == 1 && locked == 'r';
+  }
+  ~MarkLockingClassmate() { letGo(); }
+
+  bool locked() const { return locked_; }
+  pid_t process() const { return child_; }
+  bool removeLockFile() {
+    char done = 0;
+    return ::write(orders_, "u", 1) == 1 && ::read(answers_, &done, 1) == 1 && done == 'd';
+  }
+  void letGo() {
+    if (child_ <= 0) return;
+    ::close(orders_);
+    ::close(answers_);
+    ::waitpid(child_, nullptr, 0);
+    child_ = -1;
+  }
+
+ private:
+  pid_t child_ = -1;
+  int answers_ = -1;
+  int orders_ = -1;
+  bool locked_ = false;
+};
+
+// The classmate's read lock on the mark, and the lock file removed while
+// the first teacher holds it: neither teacher goes in while the classmate
+// holds the lock, both say whose process it is, then they take turns, and
+// every record is kept.
+TEST_F(SharedRoster, ReadLockOnTheMarkLetsNoTeacherInAndIsNamed) {
+  ::chmod(dir.path().c_str(), 02777);  // the classmate may remove the lock file
+  writeRoster(kR1, 0664);
+  std::string expected = kR1;
+  // Menu 7 keeping the roster asks this once it holds the roster.
+  const std::string in = "是否清空原来数据";
+  const auto inFront = [](const std::string& name, int number) {
+    return "1\n" + name + " " + std::to_string(number) + " 女 109 20000909\n1\n";
+  };
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    SCOPED_TRACE("try " + std::to_string(attempt));
+    MarkLockingClassmate classmate(dir.rosterPath(), lock, users.stranger);
+    ASSERT_TRUE(classmate.locked());
+    const std::string busy =
+        "名册正被 qwstranger（进程 " + std::to_string(classmate.process()) + "）占用，请稍候……\n";
+    StepRun first(dir, users.as(users.teacher1));
+    first.type(kLogin + "7\n");
+    ASSERT_TRUE(first.waitFor(busy)) << first.pending();
+    ASSERT_TRUE(classmate.removeLockFile());
+    StepRun second(dir, users.as(users.teacher2));
+    second.type(kLogin + "7\n");
+    ASSERT_TRUE(second.waitFor(busy)) << second.pending();
+    EXPECT_EQ(first.pending().find(in), std::string::npos) << "nobody is in";
+    classmate.letGo();
+    // One of them goes in; the other waits for its mark.
+    StepRun* holder = nullptr;
+    for (int look = 0; look < 10000 && holder == nullptr; ++look) {
+      if (first.pending().find(in) != std::string::npos) holder = &first;
+      if (second.pending().find(in) != std::string::npos) {
+        holder = holder == nullptr ? &second : nullptr;
+      }
+      if (holder == nullptr) ::usleep(1000);
+    }
+    ASSERT_NE(holder, nullptr) << "one teacher, and only one, is in";
+    StepRun* waiter = holder == &first ? &second : &first;
+    const std::string holderName = "a" + std::to_string(attempt);
+    const std::string waiterName = "b" + std::to_string(attempt);
+    holder->type(inFront(holderName, 100 + attempt));
+    ASSERT_TRUE(holder->waitFor(menuScreen()));
+    ASSERT_TRUE(waiter->waitFor("3.返回 "));
+    waiter->type(inFront(waiterName, 200 + attempt));
+    ASSERT_TRUE(waiter->waitFor(menuScreen()));
+    first.type(kLogout);
+    second.type(kLogout);
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(second.finish(), 0);
+    expected = addedRecord(waiterName, 200 + attempt) + addedRecord(holderName, 100 + attempt) +
+               expected;
+    ASSERT_EQ(dir.roster(), expected);
   }
 }
 

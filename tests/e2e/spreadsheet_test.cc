@@ -1,5 +1,6 @@
 // qingwu --export and qingwu --import: the roster to and from a spreadsheet.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -402,6 +403,39 @@ TEST(Export, AWorkbookThatCannotBeWrittenIsSaidInTheProgramsWords) {
   EXPECT_EQ(result.err, "文件写入失败\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(fs::exists(dir.path() + "/r.xlsx"));
+}
+
+// A search path that names the current directory ("." or an empty entry)
+// while libraries of the names the export loads late lie in the class
+// directory: the export loads the real ones, by their paths, and none of
+// the planted ones runs. (Those the program needs from its start, which
+// this test program links as well, are the loader's before main().)
+TEST(Export, LibrariesPlantedInTheDirectoryAreNotLoaded) {
+  WorkDir dir;
+  dir.writeRoster(kZhang);
+  const std::string paths = QINGWU_XLSXWRITER_PATHS;
+  int planted = 0;
+  for (size_t at = 0; at < paths.size();) {
+    const size_t end = std::min(paths.find(':', at), paths.size());
+    const std::string name = fs::path(paths.substr(at, end - at)).filename();
+    if (::dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD) == nullptr) {
+      fs::copy_file(QINGWU_PLANTED_LIBRARY, dir.path() + "/" + name);
+      ++planted;
+    }
+    at = end + 1;
+  }
+  ASSERT_GE(planted, 1) << "libxlsxwriter at least is loaded late";
+  for (const char* searchPath : {".", ":/usr/lib"}) {
+    SCOPED_TRACE(searchPath);
+    RunOptions options = task({"--export", "r.xlsx"});
+    options.environment = {{"LD_LIBRARY_PATH", searchPath}};
+    const RunResult result = runProgram(dir, "", options);
+    EXPECT_EQ(result.err, "已导出1条记录\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(fs::exists(dir.path() + "/planted-library-ran"));
+    EXPECT_EQ(readFile(dir.path() + "/r.xlsx").substr(0, 2), "PK");
+    fs::remove(dir.path() + "/r.xlsx");
+  }
 }
 
 TEST(Export, OnlyXlsxAmongWorkbooks) {

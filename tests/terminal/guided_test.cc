@@ -1,12 +1,17 @@
 // Guided mode at a real terminal (tmux, 80 x 32), in UTF-8 and in GBK: the
 // hints at the pauses, the paged table, the first-run hints.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <clocale>
-#include <thread>
 #include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "terminal/guided_terminal.h"
 
@@ -248,6 +253,74 @@ TEST_P(GuidedTerminal, CombinesWithTheKiosksProtections) {
   answer("123456", "status=0");
   EXPECT_EQ(readFile(dir_.rosterPath()), kRoster);
 }
+
+// Menu 8 reads the list once, at a terminal and at the kiosk: a FIFO in
+// the list's place is refused at once; a file swapped for another between
+// the dry run and the answer brings in the rows that were checked; the
+// wait for a roster another holds gives way to Enter, and at the kiosk to
+// the idle limit too.
+class EightReadsOnce : public GuidedTerminal {
+ protected:
+  void importTwice(bool kiosk) {
+    const std::string checked = "姓名,学号,性别,宿舍号,出生日期\n王五,5005,女,4,2008-11-03\n"
+                                "赵六,6006,男,5,2008/1/2\n";
+    std::ofstream(dir_.path() + "/list.csv") << checked;
+    std::ofstream(dir_.path() + "/other.csv") << "姓名,学号,性别,宿舍号,出生日期\n孙七,7007,男,6,2008-1-1\n";
+    ASSERT_EQ(::mkfifo((dir_.path() + "/fifo.csv").c_str(), 0644), 0);
+    startGuided("QINGWU_TEACHER_PASSWORD=123456", kiosk ? "--kiosk --idle 3" : "");
+    loginAsTeacher();
+
+    answer("8", "（按 Tab 补全，直接按 Enter 返回）：");
+    const auto asked = std::chrono::steady_clock::now();
+    answer("fifo.csv", "fifo.csv: 不是普通文件");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3)) << "at once";
+    ASSERT_TRUE(tmux_->waitFor("没有导入任何记录")) << tmux_->screen();
+    answer("", "0.退出登陆");
+
+    answer("8", "（按 Tab 补全，直接按 Enter 返回）：");
+    answer("list.csv", "可以导入2条记录（没有写入）");
+    ASSERT_TRUE(tmux_->waitFor("（按 0 或 1 导入，按其他键不导入）")) << tmux_->screen();
+    std::filesystem::rename(dir_.path() + "/other.csv", dir_.path() + "/list.csv");
+    answer("0", "已导入2条记录");
+    answer("", "0.退出登陆");
+    EXPECT_EQ(readFile(dir_.rosterPath()),
+              kRoster + gbk("王五\t5005\t女\t4\t20081103\n\n赵六\t6006\t男\t5\t20080102\n\n"));
+
+    // Another session holds the roster: the import waits, and is given up.
+    const int lock = ::open((dir_.path() + "/.Student.txt.lock").c_str(), O_RDWR | O_CREAT, 0660);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    answer("8", "（按 Tab 补全，直接按 Enter 返回）：");
+    answer("list.csv", "可以导入1条记录（没有写入）");
+    answer("1", "（按 Enter 放弃）");
+    if (kiosk) {
+      const auto waiting = std::chrono::steady_clock::now();
+      ASSERT_TRUE(tmux_->waitFor("长时间没有操作，已退出登录")) << tmux_->screen();
+      EXPECT_LT(std::chrono::steady_clock::now() - waiting, std::chrono::seconds(6));
+    } else {
+      answer("", "没有导入任何记录");
+      EXPECT_NE(tmux_->screen().find("没有等待，名册没有改动"), std::string::npos) << tmux_->screen();
+      answer("", "0.退出登陆");
+    }
+    ::close(lock);
+    EXPECT_EQ(readFile(dir_.rosterPath()),
+              kRoster + gbk("王五\t5005\t女\t4\t20081103\n\n赵六\t6006\t男\t5\t20080102\n\n"));
+    if (kiosk) {
+      answer("0", "请输入教师密码：");
+      answer("123456", "status=0");
+    } else {
+      answer("0", "请选择:");
+      answer("0", "status=0");
+    }
+  }
+};
+
+TEST_P(EightReadsOnce, AtATerminal) { importTwice(false); }
+TEST_P(EightReadsOnce, AtTheKiosk) { importTwice(true); }
+
+INSTANTIATE_TEST_SUITE_P(Charsets, EightReadsOnce,
+                         testing::Values(TerminalCharset::kUtf8, TerminalCharset::kGbk),
+                         charsetName);
 
 INSTANTIATE_TEST_SUITE_P(Charsets, GuidedTerminal,
                          testing::Values(TerminalCharset::kUtf8, TerminalCharset::kGbk),

@@ -682,5 +682,70 @@ TEST_F(RosterFileTest, SecondHolderWaitsAndThenHoldsTheSavedFile) {
   ::waitpid(child, nullptr, 0);
 }
 
+// Someone who may only read the roster holds a read lock on the holder's
+// mark (a process's lock): a writer does not go in without the mark. It
+// waits, hears which process holds it, and may give the wait up; once the
+// lock goes, it takes the roster.
+TEST_F(RosterFileTest, ReadLockOnTheMarkIsWaitedForNamedAndCanBeGivenUp) {
+  write(kRoster);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    const int fd = ::open(path_.c_str(), O_RDONLY);
+    struct flock mark = {};
+    mark.l_type = F_RDLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = static_cast<off_t>(1) << 62;
+    mark.l_len = 1;
+    const char locked = ::fcntl(fd, F_SETLK, &mark) == 0 ? 'r' : 'n';
+    (void)!::write(ready[1], &locked, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char locked = 0;
+  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+  ASSERT_EQ(locked, 'r');
+
+  struct GivingUp : LockWaiter {
+    LockHolder heard;
+    int asked = 0;
+    void waiting(const LockHolder& holder) override { heard = holder; }
+    bool canGiveUp() const override { return true; }
+    bool gaveUp() override { return ++asked == 3; }
+  } waiter;
+  RosterFile roster(path_);
+  RosterLock lock;
+  EXPECT_EQ(roster.lock(&lock, waiter).kind, RosterStatus::kGaveUp);
+  EXPECT_FALSE(lock.held());
+  EXPECT_EQ(waiter.heard.process, reader);
+  EXPECT_EQ(waiter.heard.name, loginName(::geteuid()));
+  EXPECT_EQ(waiter.asked, 3);
+
+  ::kill(reader, SIGKILL);
+  ::waitpid(reader, nullptr, 0);
+  ::close(ready[0]);
+  EXPECT_TRUE(roster.lock(&lock, waiter).ok());
+  EXPECT_TRUE(lock.held());
+}
+
+// A save killed in its middle may leave its temporary file, the undo link's
+// or the lock file's: the next lock removes all three, each listing from the
+// directory's start (the listings share one offset).
+TEST_F(RosterFileTest, WhatKilledSavesLeftIsRemovedUnderTheLock) {
+  write(kRoster);
+  const std::vector<std::string> left = {".Student.txt.Ab3dE9", ".Student.txt~.x0Yz12",
+                                         "..Student.txt.lock.Qq9Rr8"};
+  ASSERT_EQ(::link(path_.c_str(), (dir_ + "/" + left[1]).c_str()), 0);
+  writeFile(dir_ + "/" + left[0], kOther);
+  writeFile(dir_ + "/" + left[2], "");
+  RosterFile roster(path_);
+  RosterLock lock;
+  ASSERT_TRUE(roster.lock(&lock, {}).ok());
+  for (const std::string& name : left) EXPECT_FALSE(fs::exists(dir_ + "/" + name)) << name;
+  EXPECT_EQ(read(), kRoster);
+}
+
 }  // namespace
 }  // namespace qingwu

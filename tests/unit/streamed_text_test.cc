@@ -333,6 +333,59 @@ TEST(Pieces, APipesLineLongerThanAnyRowEndsItsReadingUnlessAHeaderCameFirst) {
   }
 }
 
+// `bytes` bytes of valid rows and then, past them, `more`, sent through a
+// socket as they are made (no such stream is held in memory), and read.
+SpreadsheetInput endlessRows(uint64_t bytes, const std::string& more) {
+  SpreadsheetInput input;
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return input;
+  std::thread writer([&] {
+    const auto sendAll = [&](std::string_view data) {
+      while (!data.empty()) {
+        const ssize_t wrote = ::send(ends[1], data.data(), data.size(), MSG_NOSIGNAL);
+        if (wrote <= 0) return false;
+        data.remove_prefix(static_cast<size_t>(wrote));
+      }
+      return true;
+    };
+    const std::string row = "a,1,M,1,1\n";
+    std::string rows;
+    while (rows.size() < (1 << 16)) rows += row;
+    // The first row's name takes up what whole rows leave over.
+    const std::string first = std::string(bytes % row.size(), 'a') + row;
+    bool sending = sendAll(first);
+    for (uint64_t left = bytes - first.size(); sending && left > 0;) {
+      const size_t size = static_cast<size_t>(std::min<uint64_t>(left, rows.size()));
+      sending = sendAll(std::string_view(rows).substr(0, size));
+      left -= size;
+    }
+    if (sending) sendAll(more);
+    ::close(ends[1]);
+  });
+  EXPECT_TRUE(readSpreadsheetInput(ends[0], &input));
+  ::shutdown(ends[0], SHUT_RDWR);
+  writer.join();
+  ::close(ends[0]);
+  return input;
+}
+
+// What comes through a pipe is kept up to kLargestInput bytes, and no byte
+// more: one past it, and nothing of it is kept.
+TEST(Pieces, APipeEndsAtTheLargestInput) {
+  const SpreadsheetInput atTheBound = endlessRows(kLargestInput, "");
+  EXPECT_FALSE(atTheBound.tooLarge);
+  EXPECT_TRUE(atTheBound.file.valid());
+  EXPECT_EQ(atTheBound.textEnd - atTheBound.textStart, kLargestInput);
+  const SpreadsheetInput past = endlessRows(kLargestInput, "\n");
+  EXPECT_TRUE(past.tooLarge);
+  EXPECT_FALSE(past.file.valid());
+  EXPECT_EQ(past.bytes, "");
+  ImportedRecords imported;
+  ASSERT_TRUE(importRecords(past, &imported));
+  EXPECT_EQ(imported.unreadable, ImportedRecords::Unreadable::kTooLarge);
+  EXPECT_EQ(imported.recordCount(), 0u);
+}
+
 // A file that cannot be read to its end (here a directory, which pread
 // refuses) is no list: the import says it could not be read.
 TEST(Pieces, AReadThatFailsIsSaidAsSuch) {
