@@ -141,6 +141,7 @@ class Screen:
     headless back end; `fonts` a fontconfig file, or None for the machine's."""
 
     def __init__(self, command, work, fonts=None):
+        self.came_up = False  # its Wayland socket was seen
         self.runtime = tempfile.mkdtemp(prefix="runtime-", dir=work)
         kiosk = pwd.getpwnam(KIOSK_USER)
         os.chown(self.runtime, kiosk.pw_uid, kiosk.pw_gid)
@@ -156,12 +157,13 @@ class Screen:
         self.process = subprocess.Popen(
             ["setpriv", "--reuid=" + KIOSK_USER, "--regid=" + KIOSK_USER, "--init-groups"] + command,
             env=self.environment, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
-            start_new_session=True)
+            start_new_session=True, cwd=work)
 
     def shot(self):
         """The screen as PPM bytes, or None while there is none."""
         if not os.path.exists(os.path.join(self.runtime, "wayland-0")):
             return None
+        self.came_up = True
         taken = subprocess.run(
             ["setpriv", "--reuid=" + KIOSK_USER, "--regid=" + KIOSK_USER, "--init-groups",
              "grim", "-t", "ppm", "-"],
@@ -208,7 +210,12 @@ def login_screen(command, work, fonts=None, picture=None):
             if screen.process.poll() is not None:
                 with open(os.path.join(work, "cage.log"), "rb") as log:
                     tail = log.read()[-2000:].decode("utf-8", "replace")
-                skip("cage ended (status %s) before drawing anything:\n%s" % (screen.process.returncode, tail))
+                said = "cage ended (status %s) before drawing anything:\n%s" % (screen.process.returncode, tail)
+                # A compositor that never came up is this machine's; one
+                # that came up and lost its terminal is the test's failure.
+                if screen.came_up or "HEADLESS-1" in tail:
+                    fail(said)
+                skip(said)
             data = screen.shot()
             if data:
                 width, height, rows = read_ppm(data)
