@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/gbk_character.h"
 #include "commands/answers.h"
 #include "commands/edit_student.h"
 #include "commands/guidance.h"
@@ -36,7 +37,7 @@ bool askAbout(Session& session, SearchMode mode, Student* predecessor,
 bool holdsGbk(std::string_view whole, std::string_view part) {
   for (size_t at = 0; at + part.size() <= whole.size();) {
     if (whole.compare(at, part.size(), part) == 0) return true;
-    at += static_cast<unsigned char>(whole[at]) >= 0x81 ? 2 : 1;
+    at += gbkCharacterAt(whole, at);
   }
   return false;
 }

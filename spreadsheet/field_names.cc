@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "charset/gbk_character.h"
+
 namespace qingwu {
 namespace {
 
@@ -11,15 +13,12 @@ namespace {
 std::string comparable(std::string_view gbk) {
   std::string out;
   for (size_t at = 0; at < gbk.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(gbk[at]);
-    if (byte >= 0x81 && at + 1 < gbk.size()) {
-      if (!(byte == 0xA1 && static_cast<unsigned char>(gbk[at + 1]) == 0xA1)) {
-        out += gbk.substr(at, 2);
-      }
+    if (gbkCharacterAt(gbk, at) == 2) {
+      if (gbk.substr(at, 2) != "\xA1\xA1") out += gbk.substr(at, 2);
       ++at;
       continue;
     }
-    if (!isBlankByte(gbk[at])) out += static_cast<char>(std::tolower(byte));
+    if (!isBlankByte(gbk[at])) out += static_cast<char>(std::tolower(static_cast<unsigned char>(gbk[at])));
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "charset/gbk_character.h"
 #include "roster/roster_format.h"
 #include "spreadsheet/csv_rows.h"
 #include "spreadsheet/field_names.h"
@@ -83,18 +84,11 @@ size_t faultsOfTheBetterEncoding(std::string_view bytes) {
     }
   }
   for (size_t at = 0; at < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80 || at + 1 == bytes.size()) {
-      ++at;
-      continue;
-    }
-    const auto trail = static_cast<unsigned char>(bytes[at + 1]);
-    if (lead == 0x80 || lead == 0xFF || trail < 0x40 || trail == 0x7F || trail == 0xFF) {
-      ++gbk;
-      ++at;
-    } else {
-      at += 2;
-    }
+    const size_t length = gbkCharacterAt(bytes, at);
+    // A byte beyond ASCII alone is no character, but at the very end it may
+    // be the first of one that was cut.
+    if (length == 1 && static_cast<unsigned char>(bytes[at]) >= 0x80 && at + 1 < bytes.size()) ++gbk;
+    at += length;
   }
   return std::min(utf8, gbk);
 }
