@@ -1,9 +1,9 @@
 #include "spreadsheet/roster_csv.h"
 
+#include "charset/byte_order_mark.h"
 #include "roster/decimal.h"
-#include "spreadsheet/field_names.h"
 #include "spreadsheet/csv_field.h"
-#include "spreadsheet/spreadsheet_text.h"
+#include "spreadsheet/field_names.h"
 
 namespace qingwu {
 namespace {

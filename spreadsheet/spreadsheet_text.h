@@ -13,17 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "charset/byte_order_mark.h"
 #include "charset/charset_converter.h"
 #include "spreadsheet/cell_table.h"
 
 namespace qingwu {
-
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-// Whether `bytes` begin with UTF-16's byte-order mark, in either order.
-inline bool hasUtf16Mark(std::string_view bytes) {
-  return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
-}
 
 // What a text is in the charset `from`, read a piece at a time: whether
 // every byte sequence is a character of it, and whether every character is
