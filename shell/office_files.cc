@@ -4,13 +4,10 @@
 
 #include "commands/answers.h"
 #include "commands/console_waiter.h"
+#include "files/file_name.h"
 
 namespace qingwu {
 namespace {
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // The typed name without blanks around it (a slip of the keys far more
 // often than a file's name), or nothing when the user went back (Enter
@@ -78,7 +75,7 @@ void exportFromMenu(Console& console, const OfficeTasks& office, const Guidance&
   std::optional<std::string> typed = askFileName(console, prompt);
   if (!typed) return;
   std::string name = typed->empty() ? "名册" + ending : *typed;
-  if (!endsWith(name, ending)) name += ending;
+  if (!hasEnding(name, ending)) name += ending;
   const std::string path = console.pathOf(name);
   struct stat existing;
   if (::stat(path.c_str(), &existing) == 0) {

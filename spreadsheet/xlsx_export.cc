@@ -1,11 +1,11 @@
 #include "spreadsheet/xlsx_export.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <optional>
 
 #include "charset/charset_converter.h"
+#include "files/file_name.h"
 #include "files/silenced_standard_error.h"
 #include "roster/field_rules.h"
 #include "spreadsheet/field_names.h"
@@ -17,13 +17,6 @@ namespace {
 
 constexpr const char* kSheetName = "\xE5\x90\x8D\xE5\x86\x8C";  // 名册, in UTF-8 as the format wants
 constexpr uint8_t kPaperA4 = 9;
-
-bool endsWith(const std::string& path, const std::string& ending) {
-  if (path.size() < ending.size()) return false;
-  return std::equal(ending.rbegin(), ending.rend(), path.rbegin(), [](char a, char b) {
-    return a == std::tolower(static_cast<unsigned char>(b));
-  });
-}
 
 // yyyymmdd when it is a real date.
 std::optional<lxw_datetime> realDate(int32_t value) {
@@ -80,10 +73,10 @@ class Workbook {
 
 }  // namespace
 
-bool namesAnXlsxFile(const std::string& path) { return endsWith(path, ".xlsx"); }
+bool namesAnXlsxFile(const std::string& path) { return hasEnding(path, ".xlsx"); }
 
 bool namesAnotherWorkbook(const std::string& path) {
-  return endsWith(path, ".ods") || endsWith(path, ".xls");
+  return hasEnding(path, ".ods") || hasEnding(path, ".xls");
 }
 
 ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
