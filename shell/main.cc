@@ -81,12 +81,6 @@ qingwu::Guided guidedOf(qingwu::TerminalStreams& streams, const qingwu::Options&
   return guided;
 }
 
-// Why a directory could not be entered (GBK): what is missing is a
-// directory.
-std::string whyNotEntered(int error) {
-  return error == ENOENT ? "没有这个目录" : qingwu::systemErrorWords(error);
-}
-
 // -C DIR, each in turn: the line that says why one cannot be entered, or
 // nothing when all were.
 std::optional<std::string> directoryMistake(qingwu::TerminalStreams& streams,
@@ -94,7 +88,7 @@ std::optional<std::string> directoryMistake(qingwu::TerminalStreams& streams,
   for (const std::string& directory : options.directories) {
     if (::chdir(directory.c_str()) != 0) {
       const int error = errno;
-      return "进不了目录 " + streams.toGbk(directory) + "：" + whyNotEntered(error);
+      return "进不了目录 " + streams.toGbk(directory) + "：" + qingwu::directoryErrorWords(error);
     }
   }
   return std::nullopt;
@@ -116,7 +110,7 @@ std::optional<std::string> kioskSetUpMistake(qingwu::TerminalStreams& streams,
                                              bool enterDirectories, const qingwu::UniqueFd& start) {
   if (enterDirectories) {
     if (start.valid() && ::fchdir(start.get()) != 0) {
-      return "进不了目录 .：" + qingwu::systemErrorWords(errno);
+      return "进不了目录 .：" + qingwu::directoryErrorWords(errno);
     }
     if (std::optional<std::string> mistake = directoryMistake(streams, options)) return mistake;
   }
