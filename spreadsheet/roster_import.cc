@@ -122,8 +122,10 @@ bool readText(TextSource& source, SpreadsheetText::Encoding encoding, ImportedRe
   // The rows too wide to keep are bad rows too, in their place.
   const CsvReader& csv = text.reader();
   if (csv.tooWideRowCount() == 0) return true;
+  const std::string manyCells = "这一行超过 " + std::to_string(kMostCellsOfARow) + " 个单元格";
+  const std::string manyBytes = "这一行超过 " + std::to_string(kLongestRow >> 10) + " KiB";
   for (const TooWideRow& wide : csv.tooWideRows()) {
-    result->badRows.push_back({wide.row, wide.manyCells ? "这一行超过 1000 个单元格" : "这一行超过 64 KiB"});
+    result->badRows.push_back({wide.row, wide.manyCells ? manyCells : manyBytes});
   }
   result->badRowCount += csv.tooWideRowCount();
   std::stable_sort(result->badRows.begin(), result->badRows.end(),
