@@ -20,11 +20,11 @@
 
 #include "roster/roster_format.h"
 #include "roster/saved_form.h"
-#include "spreadsheet/csv_rows.h"
-#include "spreadsheet/roster_import.h"
-#include "spreadsheet/spreadsheet_input.h"
-#include "spreadsheet/text_source.h"
-#include "spreadsheet/text_table.h"
+#include "spreadsheet/text/csv_rows.h"
+#include "spreadsheet/import/roster_import.h"
+#include "spreadsheet/import/spreadsheet_input.h"
+#include "spreadsheet/text/byte_source.h"
+#include "spreadsheet/text/text_rows.h"
 
 namespace {
 

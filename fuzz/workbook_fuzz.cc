@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "spreadsheet/cell_table.h"
-#include "spreadsheet/spreadsheet_input.h"
-#include "spreadsheet/workbook_cells.h"
+#include "spreadsheet/cells/cell_table.h"
+#include "spreadsheet/import/spreadsheet_input.h"
+#include "spreadsheet/workbooks/workbook_cells.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "spreadsheet/ods_reader.h"
-#include "spreadsheet/package_parts.h"
-#include "spreadsheet/workbook_cells.h"
-#include "spreadsheet/workbook_limits.h"
-#include "spreadsheet/xlsx_reader.h"
+#include "spreadsheet/workbooks/ods_reader.h"
+#include "spreadsheet/workbooks/package_parts.h"
+#include "spreadsheet/workbooks/workbook_cells.h"
+#include "spreadsheet/workbooks/workbook_limits.h"
+#include "spreadsheet/workbooks/xlsx_reader.h"
 
 namespace {
 

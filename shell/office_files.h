@@ -11,7 +11,7 @@
 #include "commands/guidance.h"
 #include "console/console.h"
 #include "roster/lock_waiter.h"
-#include "spreadsheet/roster_import.h"
+#include "spreadsheet/import/roster_import.h"
 
 namespace qingwu {
 

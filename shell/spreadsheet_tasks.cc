@@ -16,11 +16,11 @@
 #include "roster/roster_file.h"
 #include "roster/undo_file.h"
 #include "files/unique_fd.h"
-#include "spreadsheet/csv_export.h"
-#include "spreadsheet/merge_report.h"
-#include "spreadsheet/roster_import.h"
-#include "spreadsheet/spreadsheet_input.h"
-#include "spreadsheet/xlsx_export.h"
+#include "spreadsheet/export/csv_export.h"
+#include "spreadsheet/import/merge_report.h"
+#include "spreadsheet/import/roster_import.h"
+#include "spreadsheet/import/spreadsheet_input.h"
+#include "spreadsheet/export/xlsx_export.h"
 
 namespace qingwu {
 namespace {

@@ -13,7 +13,7 @@
 #include "charset/charset_converter.h"
 #include "common/shell_quoted.h"
 #include "roster/student_list.h"
-#include "spreadsheet/csv_export.h"
+#include "spreadsheet/export/csv_export.h"
 #include "e2e/office_makers.h"
 #include "e2e/program_run.h"
 

@@ -16,12 +16,12 @@
 
 #include "charset/charset_converter.h"
 #include "roster/saved_form.h"
-#include "spreadsheet/csv_rows.h"
-#include "spreadsheet/roster_import.h"
-#include "spreadsheet/spreadsheet_input.h"
-#include "spreadsheet/streamed_text.h"
-#include "spreadsheet/text_source.h"
-#include "spreadsheet/text_table.h"
+#include "spreadsheet/text/csv_rows.h"
+#include "spreadsheet/import/roster_import.h"
+#include "spreadsheet/import/spreadsheet_input.h"
+#include "spreadsheet/text/text_pieces.h"
+#include "spreadsheet/text/byte_source.h"
+#include "spreadsheet/text/text_rows.h"
 
 namespace qingwu {
 namespace {

@@ -9,11 +9,11 @@
 
 #include <string>
 
-#include "spreadsheet/ods_reader.h"
-#include "spreadsheet/package_parts.h"
-#include "spreadsheet/workbook_limits.h"
-#include "spreadsheet/xlsx_reader.h"
-#include "spreadsheet/zip_parts.h"
+#include "spreadsheet/workbooks/ods_reader.h"
+#include "spreadsheet/workbooks/package_parts.h"
+#include "spreadsheet/workbooks/workbook_limits.h"
+#include "spreadsheet/workbooks/xlsx_reader.h"
+#include "spreadsheet/workbooks/zip_parts.h"
 
 namespace qingwu {
 namespace {

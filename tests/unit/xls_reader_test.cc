@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "charset/charset_converter.h"
-#include "spreadsheet/xls_reader.h"
+#include "spreadsheet/workbooks/xls_reader.h"
 
 namespace qingwu {
 namespace {
