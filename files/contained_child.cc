@@ -116,6 +116,10 @@ void limitMemory(size_t bytes) {
 // with EPERM. Signals the child sends go only to itself (abort()). clone3
 // says it is not there, which makes the C library make a thread with clone,
 // whose flags a filter can see. False where the kernel has no seccomp.
+// A new workbook reader (spreadsheet/workbooks/workbook_formats.h) that
+// needs a call beyond these has it added to this list, with its reason; what
+// needs the file system belongs in its format's preparation instead, which
+// runs before the filter.
 bool allowOnlyWhatAReaderNeeds() {
   scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
   if (filter == nullptr) return false;

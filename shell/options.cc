@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "spreadsheet/workbooks/workbook_formats.h"
+
 namespace qingwu {
 namespace {
 
@@ -224,18 +226,21 @@ void writeUsage(std::ostream& out) {
          "      --password-file 文件\n"
          "                         教师密码的散列值放在这个文件里，而不在默认的文件里\n"
          "      --import 文件 [--replace] [--dry-run]\n"
-         "                         把 .xlsx、.ods、.xls 工作簿或 CSV、制表符分隔的文本\n"
+         "                         把 " << formatNames("、") << " 工作簿或 CSV、制表符分隔的文本\n"
          "                         （UTF-8、GBK 或 UTF-16；按内容判断，不看文件名）中的\n"
          "                         记录加在名册之后；带 --replace 时取代原有的记录；\n"
          "                         带 --dry-run 时只检查，不写入；--encoding utf-8、gbk\n"
          "                         或 utf-16 说明文件的编码（不给时自动判断）\n"
-         "      --export [文件]    把名册写成 CSV（UTF-8）；文件名以 .xlsx 结尾时写成工作簿\n"
+         "      --export [文件]    把名册写成 CSV（UTF-8）；文件名以 "
+      << formatNames("、", true) << " 结尾时写成工作簿\n"
          "                         （只写这两种）；不给文件或给 - 时写到标准输出\n"
          "      --kiosk [--idle 秒数]\n"
          "                         教室终端：键盘不能结束程序，0 要教师密码才退出；\n"
-         "                         无人按键 秒数（默认 120）后回到登录界面，清屏时连\n"
+         "                         无人按键 秒数（默认 "
+      << Options::kDefaultIdleSeconds << "）后回到登录界面，清屏时连\n"
          "                         回滚的内容一起清除\n"
-         "      --idle 秒数        教师的对话占着名册时，无人按键 秒数（默认 900）后就\n"
+         "      --idle 秒数        教师的对话占着名册时，无人按键 秒数（默认 "
+      << Options::kDefaultHoldingIdleSeconds << "）后就\n"
          "                         结束，放开名册，回到菜单\n"
          "      --guided           给第一次用的教师：每处等待都说按什么键，长表格分页，\n"
          "                         按姓名或学号的一部分查找，输入当场检查，菜单 8 导入\n"

@@ -21,6 +21,7 @@
 #include "spreadsheet/import/roster_import.h"
 #include "spreadsheet/import/spreadsheet_input.h"
 #include "spreadsheet/export/xlsx_export.h"
+#include "spreadsheet/workbooks/workbook_formats.h"
 
 namespace qingwu {
 namespace {
@@ -168,7 +169,7 @@ int readClassList(TerminalStreams& streams, const std::string& file,
       streams.err() << "qingwu: 打不开 " << streams.toGbk(file) << "\n";
       return 1;
     case ImportedRecords::Unreadable::kNotASpreadsheet:
-      streams.err() << "不是能读的表格文件（CSV、制表符分隔的文本、.xlsx、.ods 或 .xls）\n";
+      streams.err() << "不是能读的表格文件（CSV、制表符分隔的文本、" << formatNames(" 或 ") << "）\n";
       return 1;
     case ImportedRecords::Unreadable::kReaderFailed:
       streams.err() << "不是能读的表格文件（读取时出错）\n";
@@ -256,8 +257,11 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
 }
 
 int exportSpreadsheet(TerminalStreams& streams, const std::string& file) {
-  if (!isStandardStream(file) && namesAnotherWorkbook(file)) {
-    streams.err() << "只能导出为 .xlsx 或 CSV\n";
+  // A file whose ending names a workbook is written as one, where the
+  // program writes that format; any other as CSV.
+  const WorkbookFormat* workbook = isStandardStream(file) ? nullptr : formatEndingAs(file);
+  if (workbook != nullptr && workbook->write == nullptr) {
+    streams.err() << "只能导出为 " << formatNames(" 或 ", true) << " 或 CSV\n";
     return 2;
   }
   if (!isStandardStream(file) && isTheRosterOrItsUndoFile(file)) {
@@ -273,14 +277,14 @@ int exportSpreadsheet(TerminalStreams& streams, const std::string& file) {
   RosterStatus status = roster.load(list);
   if (!status.ok()) return fail(streams, status);
   const uint64_t records = countOf(list);
-  if (!isStandardStream(file) && namesAnXlsxFile(file) && records > kMostRecordsInASheet) {
-    streams.err() << "名册有" << records << "条记录，一张 .xlsx 工作表最多放" << kMostRecordsInASheet
-                  << "条，请导出为 CSV\n";
+  if (workbook != nullptr && records > kMostRecordsInASheet) {
+    streams.err() << "名册有" << records << "条记录，一张 " << workbook->name << " 工作表最多放"
+                  << kMostRecordsInASheet << "条，请导出为 CSV\n";
     return 1;
   }
-  const ExportResult result = isStandardStream(file)  ? exportToDescriptor(list, STDOUT_FILENO)
-                              : namesAnXlsxFile(file) ? exportToXlsx(list, file)
-                                                      : exportToFile(list, file);
+  const ExportResult result = isStandardStream(file) ? exportToDescriptor(list, STDOUT_FILENO)
+                              : workbook != nullptr  ? workbook->write(list, file)
+                                                     : exportToFile(list, file);
   if (!result.status.ok()) return fail(streams, result.status, file);
   if (!isStandardStream(file)) streams.err() << "已导出" << records << "条记录\n";
   if (result.replacements > 0) {

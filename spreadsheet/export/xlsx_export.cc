@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "charset/charset_converter.h"
-#include "files/file_name.h"
 #include "files/silenced_standard_error.h"
 #include "roster/field_rules.h"
 #include "spreadsheet/cells/field_names.h"
@@ -72,12 +71,6 @@ class Workbook {
 };
 
 }  // namespace
-
-bool namesAnXlsxFile(const std::string& path) { return hasEnding(path, ".xlsx"); }
-
-bool namesAnotherWorkbook(const std::string& path) {
-  return hasEnding(path, ".ods") || hasEnding(path, ".xls");
-}
 
 ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
   const RosterStatus writeFailed(RosterStatus::kWriteFailed, 0);

@@ -19,11 +19,6 @@ namespace qingwu {
 // The most records a sheet holds: its 1,048,576 rows less the header row.
 constexpr uint64_t kMostRecordsInASheet = 1048575;
 
-// Whether `path` names an .xlsx file (its ending, in any case).
-bool namesAnXlsxFile(const std::string& path);
-// Whether `path` names a workbook of a kind that is not written (.ods, .xls).
-bool namesAnotherWorkbook(const std::string& path);
-
 // Replaces the file at `path` atomically with the workbook of `list`, as
 // exportToFile() does with CSV. A cell the library does not take (a list
 // longer than a sheet) fails the export with kWriteFailed; no record is

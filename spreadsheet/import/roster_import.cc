@@ -16,6 +16,7 @@
 #include "spreadsheet/text/byte_source.h"
 #include "spreadsheet/text/text_rows.h"
 #include "spreadsheet/workbooks/contained_workbook.h"
+#include "spreadsheet/workbooks/workbook_formats.h"
 
 namespace qingwu {
 namespace {
@@ -136,15 +137,15 @@ bool readText(TextSource& source, SpreadsheetText::Encoding encoding, ImportedRe
   return true;
 }
 
-bool readTables(std::string_view bytes, SpreadsheetKind kind, SpreadsheetText::Encoding encoding,
+bool readTables(std::string_view bytes, bool workbook, SpreadsheetText::Encoding encoding,
                 ImportedRecords* result) {
   try {
-    if (kind == SpreadsheetKind::kText) {
+    if (!workbook) {
       BytesSource source(bytes);
       return readText(source, encoding, result);
     }
     std::vector<CellTable> sheets;
-    switch (readWorkbookContained(bytes, kind, &sheets)) {
+    switch (readWorkbookContained(bytes, &sheets)) {
       case WorkbookRead::kRead: break;
       case WorkbookRead::kNotAWorkbook: result->unreadable = Unreadable::kNotASpreadsheet; break;
       case WorkbookRead::kReaderFailed: result->unreadable = Unreadable::kReaderFailed; break;
@@ -193,7 +194,7 @@ bool importRecords(const SpreadsheetInput& input, ImportedRecords* result,
     result->unreadable = Unreadable::kTooLarge;
     return true;
   }
-  if (!input.file.valid()) return readTables(input.bytes, input.kind, encoding, result);
+  if (!input.file.valid()) return readTables(input.bytes, input.workbook, encoding, result);
   try {
     FileSource source(input.file.get(), input.textStart, input.textEnd, input.piece);
     return readText(source, encoding, result, TextRows::kRowsAtATime, input.piece);
@@ -204,7 +205,7 @@ bool importRecords(const SpreadsheetInput& input, ImportedRecords* result,
 
 bool importRecords(std::string_view bytes, ImportedRecords* result,
                    SpreadsheetText::Encoding encoding) {
-  return readTables(bytes, spreadsheetKindOf(bytes), encoding, result);
+  return readTables(bytes, beginsAsAWorkbook(bytes.substr(0, kWorkbookStart)), encoding, result);
 }
 
 }  // namespace qingwu

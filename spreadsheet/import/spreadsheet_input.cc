@@ -15,6 +15,7 @@
 #include "files/file_io.h"
 #include "roster/roster_format.h"
 #include "spreadsheet/cells/first_rows.h"
+#include "spreadsheet/workbooks/workbook_formats.h"
 #include "spreadsheet/import/roster_import.h"
 #include "spreadsheet/text/text_charset.h"
 #include "spreadsheet/text/text_rows.h"
@@ -156,7 +157,7 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Enco
                           TextReading reading, size_t piece) {
   std::string* const bytes = &input->bytes;
   bytes->clear();
-  input->kind = SpreadsheetKind::kText;
+  input->workbook = false;
   input->file.reset();
   input->piece = piece;
   input->tooLarge = false;
@@ -224,10 +225,10 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Enco
     }
     bytes->resize(have + static_cast<size_t>(got > 0 ? got : 0));
     if (got < 0) return false;
-    if (!decided && (bytes->size() >= 8 || got == 0)) {
+    if (!decided && (bytes->size() >= kWorkbookStart || got == 0)) {
       decided = true;
-      input->kind = spreadsheetKindOf(*bytes);
-      workbook = input->kind != SpreadsheetKind::kText;
+      input->workbook = beginsAsAWorkbook(std::string_view(*bytes).substr(0, kWorkbookStart));
+      workbook = input->workbook;
       // A file's size is known: room for it at once, not grown block by block.
       if (regularFile && (workbook || !inPieces)) {
         bytes->reserve(std::min<size_t>(static_cast<size_t>(info.st_size), kLargestWorkbook) + kBlock);

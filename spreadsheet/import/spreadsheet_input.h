@@ -24,7 +24,6 @@
 #include <string_view>
 
 #include "files/unique_fd.h"
-#include "spreadsheet/workbooks/workbook_cells.h"
 #include "spreadsheet/text/text_charset.h"
 #include "spreadsheet/text/text_pieces.h"
 
@@ -37,7 +36,7 @@ inline constexpr uint64_t kLargestInput = uint64_t{256} << 20;
 
 struct SpreadsheetInput {
   std::string bytes;
-  SpreadsheetKind kind = SpreadsheetKind::kText;
+  bool workbook = false;  // its first bytes are a workbook's (workbook_formats.h)
   // The text of a regular file, or of a pipe's spool: the bytes of `file`
   // from `textStart` to `textEnd`, read `piece` at a time; when `file` is
   // not valid, `bytes`.

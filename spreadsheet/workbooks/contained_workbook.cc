@@ -9,7 +9,7 @@
 
 #include "files/contained_child.h"
 #include "files/file_io.h"
-#include "spreadsheet/workbooks/workbook_cells.h"
+#include "spreadsheet/workbooks/workbook_formats.h"
 #include "spreadsheet/workbooks/workbook_limits.h"
 
 namespace qingwu {
@@ -76,15 +76,15 @@ void sendSheet(const WorkbookSheet& sheet, FrameWriter& out) {
 
 class ReadInChild : public ContainedWork {
  public:
-  ReadInChild(std::string_view bytes, SpreadsheetKind kind) : source_(bytes, kind) {}
+  explicit ReadInChild(std::string_view bytes) : reading_(bytes) {}
   bool prepare() override {
-    source_.open();
+    reading_.prepare();
     return true;
   }
   bool run(int fd) override {
     WorkbookSheets sheets;
     try {
-      if (!source_.readSheets(&sheets)) return false;
+      if (!reading_.readSheets(&sheets)) return false;
     } catch (const WorkbookTooComplex&) {
       ::_exit(kOverALimitStatus);
     }
@@ -96,7 +96,7 @@ class ReadInChild : public ContainedWork {
   }
 
  private:
-  WorkbookSource source_;
+  WorkbookReading reading_;
 };
 
 // In the parent: frames back to tables, each checked as what it is, bytes
@@ -195,10 +195,9 @@ class TableReceiver : public ChildOutput {
 
 }  // namespace
 
-WorkbookRead readWorkbookContained(std::string_view bytes, SpreadsheetKind kind,
-                                   std::vector<CellTable>* tables) {
+WorkbookRead readWorkbookContained(std::string_view bytes, std::vector<CellTable>* tables) {
   tables->clear();
-  ReadInChild work(bytes, kind);
+  ReadInChild work(bytes);
   TableReceiver receiver(tables);
   const ChildLimits limits{kReaderMemory, kReaderCpuSeconds, 2 * kReaderCpuSeconds, kReaderOutput};
   WorkbookRead read = WorkbookRead::kReaderFailed;

@@ -1,7 +1,8 @@
 #pragma once
 // A workbook read in a contained reader (files/contained_child.h): a child
-// reads the bytes (workbook_cells.h) and sends its sheets down a pipe, and
-// they become tables of cells here (cell_table.h), checked as they come.
+// reads the bytes with the reader of their format (workbook_formats.h) and
+// sends its sheets down a pipe, and they become tables of cells here
+// (cell_table.h), checked as they come.
 // Whatever the file does to the reader (a crash, memory or time without
 // end) ends the child, not the program.
 //
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include "spreadsheet/cells/cell_table.h"
-#include "spreadsheet/workbooks/workbook_cells.h"
 
 namespace qingwu {
 
@@ -32,10 +32,9 @@ enum class WorkbookRead {
   kTooLarge,      // the reader ran out of memory, time or room for cells
 };
 
-// Reads the workbook `bytes`, of `kind`, in a contained reader: a table for each sheet,
+// Reads the workbook `bytes` in a contained reader: a table for each sheet,
 // in the workbook's order, in UTF-8. Unless kRead, `tables` are to be
 // dropped.
-WorkbookRead readWorkbookContained(std::string_view bytes, SpreadsheetKind kind,
-                                   std::vector<CellTable>* tables);
+WorkbookRead readWorkbookContained(std::string_view bytes, std::vector<CellTable>* tables);
 
 }  // namespace qingwu

@@ -272,7 +272,9 @@ class ContentXml : public XmlEvents {
 
 }  // namespace
 
-bool isOpenDocumentSpreadsheet(const PackageParts& parts) {
+bool isOpenDocumentSpreadsheet(const WorkbookFile& file) {
+  if (file.parts() == nullptr) return false;
+  const PackageParts& parts = *file.parts();
   PartBytes content;
   if (parts.read("mimetype", &content)) {
     while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) content.pop_back();
@@ -283,8 +285,10 @@ bool isOpenDocumentSpreadsheet(const PackageParts& parts) {
          manifest.spreadsheet;
 }
 
-bool readOds(const PackageParts& parts, WorkbookSheets* sheets) {
+bool readOds(const WorkbookFile& file, WorkbookSheets* sheets) {
   sheets->clear();
+  if (file.parts() == nullptr) return false;
+  const PackageParts& parts = *file.parts();
   OdsStyles styles;
   PartBytes xml;
   if (parts.read("styles.xml", &xml)) {

@@ -7,8 +7,8 @@
 // UTF-8 (rich-text runs joined, line breaks as "\n"), numbers in decimal,
 // dates as yyyymmdd, TRUE or FALSE, an error as the file names it. A
 // formula cell is the result the file keeps of it. The readers collect
-// cells here, in whatever order the file holds them, and hand the sheets
-// on as tables (workbook_cells.h).
+// cells here, in whatever order the file holds them; the sheets go on to
+// the import as tables (tableOf(), or the contained reader's frames).
 
 #include <cstdint>
 #include <map>
@@ -43,5 +43,8 @@ using WorkbookSheets = std::vector<WorkbookSheet>;
 // The largest sheet a spreadsheet program makes: XFD1048576.
 constexpr uint32_t kSheetRows = 1048576;
 constexpr uint32_t kSheetColumns = 16384;
+
+// A sheet as a table: its rows in order, hidden rows and columns marked.
+CellTable tableOf(const WorkbookSheet& sheet);
 
 }  // namespace qingwu

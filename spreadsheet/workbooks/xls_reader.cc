@@ -423,14 +423,15 @@ std::string xlsByteCharset(std::string_view file) {
   return CharsetConverter("UTF-8", charset.c_str()).valid() ? charset : "";
 }
 
-bool readXls(std::string_view file, CharsetConverter* byteStrings, WorkbookSheets* sheets) {
+bool readXls(const WorkbookFile& file, WorkbookSheets* sheets) {
   sheets->clear();
   std::string stream;
   // Excel 95 and before name the stream Book.
-  if (!readCompoundStream(file, "Workbook", &stream) && !readCompoundStream(file, "Book", &stream)) {
+  if (!readCompoundStream(file.bytes(), "Workbook", &stream) &&
+      !readCompoundStream(file.bytes(), "Book", &stream)) {
     return false;
   }
-  WorkbookStream workbook(stream, byteStrings);
+  WorkbookStream workbook(stream, file.byteStrings());
   const bool read = workbook.read(sheets);
   if (!read) sheets->clear();
   return read;

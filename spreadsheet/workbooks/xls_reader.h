@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "charset/charset_converter.h"
+#include "spreadsheet/workbooks/workbook_file.h"
 #include "spreadsheet/workbooks/workbook_sheet.h"
 
 namespace qingwu {
@@ -22,9 +23,10 @@ namespace qingwu {
 // iconv may still load what it needs from the file system.
 std::string xlsByteCharset(std::string_view file);
 
-// Every sheet (worksheet) the workbook names, in its order. `byteStrings`
-// converts an Excel 95 workbook's strings to UTF-8 (from xlsByteCharset());
-// without one such a workbook is unreadable. False when it is unreadable.
-bool readXls(std::string_view file, CharsetConverter* byteStrings, WorkbookSheets* sheets);
+// Every sheet (worksheet) the workbook names, in its order. The file's
+// byteStrings() converts an Excel 95 workbook's strings to UTF-8 (from
+// xlsByteCharset()); without one such a workbook is unreadable. False when
+// it is unreadable.
+bool readXls(const WorkbookFile& file, WorkbookSheets* sheets);
 
 }  // namespace qingwu

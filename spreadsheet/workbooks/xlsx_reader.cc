@@ -421,8 +421,10 @@ bool parseCellReference(std::string_view reference, uint32_t* row, uint32_t* col
   return true;
 }
 
-bool readXlsx(const PackageParts& parts, WorkbookSheets* sheets) {
+bool readXlsx(const WorkbookFile& file, WorkbookSheets* sheets) {
   sheets->clear();
+  if (file.parts() == nullptr) return false;
+  const PackageParts& parts = *file.parts();
   PartBytes xml;
   std::string workbookPart = "xl/workbook.xml";
   if (parts.read(relationshipsPartOf(""), &xml)) {

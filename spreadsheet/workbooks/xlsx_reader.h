@@ -4,15 +4,14 @@
 // strings nor the text results of formulas, nor hidden rows and sheets;
 // reading the parts here keeps every cell.
 
+#include "spreadsheet/workbooks/workbook_file.h"
 #include "spreadsheet/workbooks/workbook_sheet.h"
 
 namespace qingwu {
 
-class PackageParts;
-
 // Every sheet the package's workbook names, in its order. False when the
-// package holds no workbook that can be read.
-bool readXlsx(const PackageParts& parts, WorkbookSheets* sheets);
+// file is no package, or holds no workbook that can be read.
+bool readXlsx(const WorkbookFile& file, WorkbookSheets* sheets);
 
 // Text as .xlsx keeps it: _xHHHH_ stands for the UTF-16 unit HHHH
 // (_x000D_ a carriage return, _x005F_ an underscore).
