@@ -203,6 +203,20 @@ bool importRecords(const SpreadsheetInput& input, ImportedRecords* result,
   }
 }
 
+bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Encoding encoding,
+                          TextReading reading, size_t piece) {
+  TextRules rules;
+  rules.utf16 = encoding == SpreadsheetText::Encoding::kUtf16;
+  // Whatever follows, nothing of a file with a bad row is kept, and a file is
+  // read to its end so that every bad row is counted: where its first rows
+  // name no header and hold a bad row, no row that follows changes that.
+  rules.refused = [encoding](std::string_view start) {
+    ImportedRecords probe;
+    return importRecords(start, &probe, encoding) && !probe.headerFound && probe.badRowCount > 0;
+  };
+  return readInput(fd, input, rules, reading, piece);
+}
+
 bool importRecords(std::string_view bytes, ImportedRecords* result,
                    SpreadsheetText::Encoding encoding) {
   return readTables(bytes, beginsAsAWorkbook(bytes.substr(0, kWorkbookStart)), encoding, result);

@@ -67,6 +67,14 @@ struct ImportedRecords {
   uint64_t recordCount() const { return sources.size(); }
 };
 
+// Reads what the descriptor gives, as the import reads a file (spreadsheet_input.h):
+// `encoding` is the one the import is told; a pipe's start that the import
+// refuses whatever follows (no header and a bad row among its first rows)
+// ends its reading. False on a read error.
+bool readSpreadsheetInput(int fd, SpreadsheetInput* input,
+                          SpreadsheetText::Encoding encoding = SpreadsheetText::Encoding::kGuess,
+                          TextReading reading = TextReading::kInPieces, size_t piece = kTextPiece);
+
 // Reads the records of the list in a workbook's `sheets`: any bad row means
 // that none should be kept. False when the memory ran out, and `result` is
 // then to be dropped. REQUIRES: `sheets` is not empty.

@@ -5,138 +5,33 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <utility>
 
-#include <cerrno>
-#include <cstring>
-
+#include "charset/byte_order_mark.h"
 #include "files/anonymous_file.h"
 #include "files/file_io.h"
-#include "roster/roster_format.h"
-#include "spreadsheet/cells/first_rows.h"
-#include "spreadsheet/workbooks/workbook_formats.h"
-#include "spreadsheet/import/roster_import.h"
-#include "spreadsheet/text/text_charset.h"
 #include "spreadsheet/text/text_rows.h"
+#include "spreadsheet/workbooks/workbook_formats.h"
 
 namespace qingwu {
 namespace {
 
 constexpr size_t kBlock = 1 << 16;
-constexpr size_t kLargestWorkbook = static_cast<size_t>(kLargestInput);
 
-bool endsACell(char c) { return c == ',' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Where the tenth line that holds more than blanks and delimiters ends,
-// just after its line end; npos when `text` has fewer whole such lines, or
-// a quote before them (a quoted cell may hold a line end).
-size_t endOfTheTenthLine(std::string_view text) {
-  size_t lines = 0;
-  bool content = false;
-  for (size_t at = 0; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '"') return std::string_view::npos;
-    if (c == '\n') {
-      if (content && ++lines == kFirstRows) return at + 1;
-      content = false;
-    } else if (!endsACell(c) && c != ' ') {
-      content = true;
-    }
-  }
-  return std::string_view::npos;
+// Reads the next block of `fd` onto the end of `bytes`: how many bytes came,
+// 0 at the end, -1 on an error.
+ssize_t readBlock(int fd, std::string* bytes) {
+  const size_t have = bytes->size();
+  bytes->resize(have + kBlock);
+  ssize_t got;
+  do {
+    got = ::read(fd, bytes->data() + have, kBlock);
+  } while (got < 0 && errno == EINTR);
+  bytes->resize(have + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+  return got;
 }
-
-// Whether the text that begins with `bytes` is refused whatever follows:
-// it is no text at all, or, for input that may have no end (a pipe, a
-// device), its first ten rows hold no header and are not all records (the
-// import keeps nothing from a file with a bad row; a file is read to its
-// end, so that every bad row is counted). Each is looked at once, when its
-// bytes are there.
-struct Looked {
-  bool text = false;
-  bool tenRows = false;
-  size_t lineEnds = 0;  // counted in the bytes before `counted`
-  size_t counted = 0;
-  // Where the text ends once it is refused: what was read says why.
-  size_t refusedEnd = 0;
-};
-
-bool refusedWhateverFollows(const std::string& bytes, SpreadsheetText::Encoding encoding,
-                            bool mayHaveNoEnd, Looked* looked) {
-  if (hasUtf16Mark(bytes) || encoding == SpreadsheetText::Encoding::kUtf16) return false;
-  if (!looked->text && bytes.size() >= kBlock) {
-    looked->text = true;
-    if (!looksLikeText(bytes)) {
-      const size_t tenRows = endOfTheTenthLine(bytes);
-      looked->refusedEnd = tenRows == std::string_view::npos ? kBlock : tenRows;
-      return true;
-    }
-  }
-  if (looked->tenRows || !mayHaveNoEnd) return false;
-  looked->lineEnds += static_cast<size_t>(
-      std::count(bytes.begin() + static_cast<std::ptrdiff_t>(looked->counted), bytes.end(), '\n'));
-  looked->counted = bytes.size();
-  if (looked->lineEnds < kFirstRows) {
-    // A first MiB with fewer than ten line ends holds a row longer than any
-    // row may be among the first ten (a quoted line end only makes rows
-    // longer): refused unless a header came before it (no header is looked
-    // for past the first MiB).
-    if (bytes.size() < kTextHeadBytes) return false;
-    looked->tenRows = true;
-    looked->refusedEnd = bytes.size();  // the long row whole
-    ImportedRecords probe;
-    return importRecords(bytes, &probe, encoding) && !probe.headerFound && probe.badRowCount > 0;
-  }
-  const size_t tenRows = endOfTheTenthLine(bytes);
-  // Ten line ends but not yet ten rows: looked at again as more comes, for
-  // the first MiB (a file of empty lines is no list either way).
-  if (tenRows == std::string_view::npos && bytes.find('"') == std::string::npos &&
-      bytes.size() < kTextHeadBytes) {
-    return false;
-  }
-  looked->tenRows = true;
-  if (tenRows == std::string_view::npos) return false;
-  looked->refusedEnd = tenRows;
-  ImportedRecords probe;
-  return importRecords(std::string_view(bytes).substr(0, tenRows), &probe, encoding) &&
-         !probe.headerFound && probe.badRowCount > 0;
-}
-
-}  // namespace
-
-namespace {
-
-// What came through a pipe, past what its first blocks had to say, is kept
-// in a file with no name: read again from there, it costs no memory.
-class Spool {
- public:
-  bool active() const { return file_.valid(); }
-  bool start() {
-    file_ = makeAnonymousFile();
-    return file_.valid();
-  }
-  // Adds `bytes`; on a failure to write, puts every byte kept so far
-  // before them in `bytes` and stops.
-  bool add(std::string* bytes) {
-    if (writeAll(file_.get(), *bytes)) {
-      kept_ += bytes->size();
-      return true;
-    }
-    std::string all(kept_, '\0');
-    const ssize_t got = readAt(file_.get(), all.data(), all.size(), 0);
-    file_.reset();
-    if (got != static_cast<ssize_t>(all.size())) return false;
-    bytes->insert(0, all);
-    kept_ = 0;
-    return true;
-  }
-  UniqueFd take() { return std::move(file_); }
-
- private:
-  UniqueFd file_;
-  uint64_t kept_ = 0;
-};
 
 // Input kept in memory that may go on to the bound gets its room at once:
 // grown by doubling, a copy would be held beside the old bytes, half as
@@ -151,12 +46,182 @@ void holdUpToTheBound(std::string* bytes) {
   }
 }
 
+void dropAll(std::string* bytes) {
+  bytes->clear();
+  bytes->shrink_to_fit();
+}
+
+// Where a text's bytes are kept while it is read: a kind of input each.
+class TextKeeper {
+ public:
+  virtual ~TextKeeper() = default;
+  // Before each read: the held bytes that need not stay in memory go.
+  // False on a failed write.
+  virtual bool letGo(std::string* held, bool startJudged) = 0;
+  // Whether what is read now passes kLargestInput (input that may have no
+  // end); nothing is kept of it then.
+  virtual bool pastTheBound(std::string* held) = 0;
+  // The text ends after `kept` bytes of `held`: where the import reads it.
+  // False when that cannot be made.
+  virtual bool end(std::string* held, size_t kept, SpreadsheetInput* input) = 0;
+  // The bytes read and let go before those held.
+  uint64_t passed() const { return passed_; }
+
+ protected:
+  uint64_t passed_ = 0;
+};
+
+// A regular file's text is read again where it lies: past its first block
+// only the block in hand is held.
+class InPlace : public TextKeeper {
+ public:
+  InPlace(int fd, off_t start) : fd_(fd), start_(static_cast<uint64_t>(start)) {}
+
+  bool letGo(std::string* held, bool) override {
+    if (held->size() < kBlock) return true;
+    passed_ += held->size();
+    held->clear();
+    return true;
+  }
+  bool pastTheBound(std::string*) override { return false; }
+  bool end(std::string* held, size_t kept, SpreadsheetInput* input) override {
+    input->file = UniqueFd(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+    input->textStart = start_;
+    input->textEnd = start_ + passed_ + kept;
+    dropAll(held);
+    return input->file.valid();
+  }
+
+ private:
+  int fd_;
+  uint64_t start_;
+};
+
+// What came through a pipe, past what its first blocks had to say, is kept
+// in a file with no name: read again from there, it costs no memory. Until
+// then, and where no such file can be made or grow, it is held in memory.
+class Spooled : public TextKeeper {
+ public:
+  explicit Spooled(bool mayBeSpooled) : mayBeSpooled_(mayBeSpooled) {}
+
+  bool letGo(std::string* held, bool startJudged) override {
+    if (mayBeSpooled_ && startJudged && held->size() >= kBlock) {
+      mayBeSpooled_ = false;
+      spool_ = makeAnonymousFile();
+    }
+    if (spool_.valid() && held->size() >= kBlock) {
+      const size_t size = held->size();
+      if (!spool(held)) return false;
+      if (spool_.valid()) {
+        passed_ += size;
+        held->clear();
+      } else {
+        passed_ = 0;  // the spool could not be written: all is held again
+      }
+    }
+    if (!spool_.valid() && held->size() >= kTextHeadBytes) holdUpToTheBound(held);
+    return true;
+  }
+  bool pastTheBound(std::string* held) override {
+    if (passed_ + held->size() <= kLargestInput) return false;
+    spool_.reset();
+    return true;
+  }
+  bool end(std::string* held, size_t kept, SpreadsheetInput* input) override {
+    held->resize(kept);
+    if (!spool_.valid()) return true;
+    if (!spool(held)) return false;
+    if (!spool_.valid()) return true;  // all of it is held again
+    input->file = std::move(spool_);
+    input->textStart = 0;
+    input->textEnd = passed_ + kept;
+    dropAll(held);
+    return input->file.valid();
+  }
+
+ private:
+  // Adds `bytes` to the spool; on a failure to write, puts every byte
+  // spooled so far before them in `bytes` and stops spooling.
+  bool spool(std::string* bytes) {
+    if (writeAll(spool_.get(), *bytes)) {
+      spooled_ += bytes->size();
+      return true;
+    }
+    std::string all(spooled_, '\0');
+    const ssize_t got = readAt(spool_.get(), all.data(), all.size(), 0);
+    spool_.reset();
+    if (got != static_cast<ssize_t>(all.size())) return false;
+    bytes->insert(0, all);
+    spooled_ = 0;
+    return true;
+  }
+
+  bool mayBeSpooled_;
+  UniqueFd spool_;
+  uint64_t spooled_ = 0;
+};
+
+// A regular file's text held whole.
+class Held : public TextKeeper {
+ public:
+  bool letGo(std::string*, bool) override { return true; }
+  bool pastTheBound(std::string*) override { return false; }
+  bool end(std::string* held, size_t kept, SpreadsheetInput*) override {
+    held->resize(kept);
+    return true;
+  }
+};
+
+// The text's reading, from the bytes held already on, to its end or to
+// where `bounds` end it.
+bool readText(int fd, TextKeeper& keeper, TextBounds& bounds, bool ended,
+              SpreadsheetInput* input) {
+  std::string* const held = &input->bytes;
+  size_t fresh = 0;  // where the bytes not looked at yet begin
+  for (;;) {
+    const size_t end = bounds.endIn(*held, fresh, keeper.passed() == 0);
+    if (end != std::string_view::npos) return keeper.end(held, end, input);
+    if (ended) return keeper.end(held, held->size(), input);
+    if (!keeper.letGo(held, bounds.startJudged())) return false;
+    fresh = held->size();
+    const ssize_t got = readBlock(fd, held);
+    if (got < 0) return false;
+    ended = got == 0;
+    if (keeper.pastTheBound(held)) {
+      dropAll(held);
+      input->tooLarge = true;
+      return true;
+    }
+  }
+}
+
+// A workbook is held whole, up to the bound; past it, nothing is kept. A
+// file's size is known: room for it at once, not grown block by block.
+bool readWorkbook(int fd, const struct stat* file, bool ended, SpreadsheetInput* input) {
+  std::string* const bytes = &input->bytes;
+  if (file != nullptr && static_cast<uint64_t>(file->st_size) <= kLargestInput) {
+    bytes->reserve(static_cast<size_t>(file->st_size) + kBlock);
+  }
+  const bool tooLarge = file != nullptr && static_cast<uint64_t>(file->st_size) > kLargestInput;
+  while (!ended && !tooLarge && bytes->size() <= kLargestInput) {
+    if (file == nullptr && bytes->size() >= kTextHeadBytes) holdUpToTheBound(bytes);
+    const ssize_t got = readBlock(fd, bytes);
+    if (got < 0) return false;
+    ended = got == 0;
+  }
+  if (tooLarge || bytes->size() > kLargestInput) {
+    dropAll(bytes);
+    input->tooLarge = true;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Encoding encoding,
-                          TextReading reading, size_t piece) {
-  std::string* const bytes = &input->bytes;
-  bytes->clear();
+bool readInput(int fd, SpreadsheetInput* input, const TextRules& rules, TextReading reading,
+               size_t piece) {
+  std::string* const held = &input->bytes;
+  held->clear();
   input->workbook = false;
   input->file.reset();
   input->piece = piece;
@@ -164,125 +229,26 @@ bool readSpreadsheetInput(int fd, SpreadsheetInput* input, SpreadsheetText::Enco
   struct stat info;
   const bool regularFile = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   const off_t start = regularFile ? ::lseek(fd, 0, SEEK_CUR) : -1;
-  // A regular file's text is read again where it lies: past its first
-  // block only what the block in hand says is looked at. A pipe's goes to
-  // a spool once its first blocks have said what they can.
-  const bool inPieces = regularFile && start >= 0 && reading == TextReading::kInPieces;
-  bool mayBeSpooled = !regularFile && reading == TextReading::kInPieces;
-  Spool spool;
-  uint64_t passed = 0;  // the bytes read and let go before those in `bytes`
-  // A UTF-16 character takes two bytes, so its cells may too.
-  size_t longestRun = kLongestField + 1;
-  size_t run = 0;
-  bool decided = false;
-  bool workbook = false;
-  bool utf16 = false;
-  Looked looked;
-  // Where the text ends: the bytes read, or fewer.
-  const auto textEnds = [&](size_t inBytes) {
-    if (workbook) return true;
-    if (spool.active()) {
-      bytes->resize(inBytes);
-      if (!spool.add(bytes)) return false;
-      if (!spool.active()) return true;  // all of it is in `bytes` again
-      input->file = spool.take();
-      input->textStart = 0;
-    } else if (inPieces) {
-      input->file = UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-      input->textStart = static_cast<uint64_t>(start);
-    } else {
-      return true;
-    }
-    input->textEnd = input->textStart + passed + inBytes;
-    bytes->clear();
-    bytes->shrink_to_fit();
-    return input->file.valid();
-  };
-  for (;;) {
-    // Whether a pipe can say no more of being refused (refusedWhateverFollows).
-    const bool saidAll = utf16 || (looked.text && looked.tenRows);
-    if (mayBeSpooled && !workbook && decided && bytes->size() >= kBlock && saidAll) {
-      mayBeSpooled = false;
-      spool.start();
-    }
-    if ((inPieces || spool.active()) && !workbook && bytes->size() >= kBlock) {
-      const size_t size = bytes->size();
-      if (spool.active() && !spool.add(bytes)) return false;
-      if (inPieces || spool.active()) {
-        passed += size;
-        bytes->clear();
-      } else {
-        passed = 0;  // the spool could not be written: all is in `bytes` again
-      }
-    }
-    const size_t have = bytes->size();
-    if (!regularFile && !spool.active() && have >= kTextHeadBytes) holdUpToTheBound(bytes);
-    bytes->resize(have + kBlock);
-    const ssize_t got = ::read(fd, bytes->data() + have, kBlock);
-    if (got < 0 && errno == EINTR) {
-      bytes->resize(have);
-      continue;
-    }
-    bytes->resize(have + static_cast<size_t>(got > 0 ? got : 0));
+  // The first bytes say what the file is.
+  bool ended = false;
+  while (!ended && held->size() < kWorkbookStart) {
+    const ssize_t got = readBlock(fd, held);
     if (got < 0) return false;
-    if (!decided && (bytes->size() >= kWorkbookStart || got == 0)) {
-      decided = true;
-      input->workbook = beginsAsAWorkbook(std::string_view(*bytes).substr(0, kWorkbookStart));
-      workbook = input->workbook;
-      // A file's size is known: room for it at once, not grown block by block.
-      if (regularFile && (workbook || !inPieces)) {
-        bytes->reserve(std::min<size_t>(static_cast<size_t>(info.st_size), kLargestWorkbook) + kBlock);
-      }
-      utf16 = hasUtf16Mark(*bytes) || encoding == SpreadsheetText::Encoding::kUtf16;
-      if (utf16) longestRun *= 2;
-    }
-    if (got == 0) return textEnds(bytes->size());
-    // What may have no end stops at the bound, in a spool or in memory.
-    if (!regularFile && passed + bytes->size() > kLargestInput) {
-      spool.take();
-      bytes->clear();
-      bytes->shrink_to_fit();
-      input->tooLarge = true;
-      return true;
-    }
-    if (workbook) {
-      if (bytes->size() > kLargestWorkbook) return true;
-      continue;
-    }
-    // Random bytes, or `yes`, end as soon as they are known to be refused.
-    // (Only the first blocks are looked at for that, which are still held
-    // whole until they have said all they can.)
-    if (passed == 0 && refusedWhateverFollows(*bytes, encoding, !regularFile, &looked)) {
-      return textEnds(std::min(bytes->size(), looked.refusedEnd));
-    }
-    // Lines are short: only a stretch without a line end longer than a
-    // cell may be is looked at byte by byte.
-    const char* const begin = bytes->data();
-    const char* const end = begin + bytes->size();
-    for (const char* at = begin + have; at < end;) {
-      const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
-      if (lineEnd == nullptr) lineEnd = end;
-      if (run + static_cast<size_t>(lineEnd - at) > longestRun) {
-        for (const char* p = at; p < lineEnd; ++p) {
-          run = endsACell(*p) ? 0 : run + 1;
-          if (run > longestRun) {
-            const size_t kept = static_cast<size_t>(p - begin) + 1;
-            bytes->resize(kept);
-            return textEnds(kept);
-          }
-        }
-      } else if (lineEnd == end) {
-        // The line goes on in the next block: only its last cell counts on.
-        const char* cellStart = lineEnd;
-        while (cellStart > at && !endsACell(cellStart[-1])) --cellStart;
-        run = cellStart == at ? run + static_cast<size_t>(lineEnd - at)
-                              : static_cast<size_t>(lineEnd - cellStart);
-      }
-      if (lineEnd == end) break;
-      run = 0;
-      at = lineEnd + 1;
-    }
+    ended = got == 0;
   }
+  input->workbook = beginsAsAWorkbook(std::string_view(*held).substr(0, kWorkbookStart));
+  if (input->workbook) return readWorkbook(fd, regularFile ? &info : nullptr, ended, input);
+  InPlace inPlace(fd, start);
+  Spooled spooled(reading == TextReading::kInPieces);
+  Held whole;
+  TextKeeper& keeper = !regularFile ? static_cast<TextKeeper&>(spooled)
+                       : start >= 0 && reading == TextReading::kInPieces ? static_cast<TextKeeper&>(inPlace)
+                                                                         : whole;
+  if (regularFile && &keeper == &whole) {
+    held->reserve(std::min<size_t>(static_cast<size_t>(info.st_size), kLargestInput) + kBlock);
+  }
+  TextBounds bounds(hasUtf16Mark(*held) || rules.utf16, !regularFile, rules.refused);
+  return readText(fd, keeper, bounds, ended, input);
 }
 
 }  // namespace qingwu

@@ -1,22 +1,23 @@
 #pragma once
 // Reading a spreadsheet file's bytes so that no input can fill the memory
-// or take the time without end: a text file is read until its first cell
-// longer than any cell a record may have (4096 bytes; the rest is never
-// looked at, and that row is the import's bad row), or until it is known
-// to be refused whatever follows (its first 64 KiB are no text, or, from a
-// pipe or a device, its first ten rows hold no header and a bad row, a line
-// longer than any row among them: what was read says why); a workbook up to
-// a size no class list comes near.
-// What kind of file it is is told here, once, by its first bytes.
+// or take the time without end. What kind of file it is is told here, once,
+// by its first bytes (workbook_formats.h): a workbook is held whole, up to
+// kLargestInput; a text is read to where its reading ends (text_bounds.h:
+// its first cell longer than any a record may have, or a start that the
+// import refuses whatever follows).
 //
-// A regular file's text is not kept: its bytes are looked at as they come,
-// to find where the reading ends, and the import reads them again where
-// they lie, a piece at a time (streamed_text.h). What comes through a pipe
-// or from a device can be read only once: its first blocks are kept until
-// they have said whether it is refused, the rest goes to a file with no
-// name (anonymous_file.h) that the import reads as a regular file; where
-// none can be made, or it cannot grow, in memory. Either way it ends at
-// kLargestInput, as a workbook does: past it, the input is too large.
+// Where a text is kept while it is read, by the kind of input:
+//   a regular file     nowhere: its bytes are looked at as they come, and
+//                      the import reads them again where they lie, a piece
+//                      at a time (text_pieces.h)
+//   a pipe, a device   read only once: its first blocks are held until they
+//                      have said whether it is refused, the rest goes to a
+//                      file with no name (anonymous_file.h) that the import
+//                      reads as a regular file; where none can be made, or
+//                      it cannot grow, in memory. Either way it ends at
+//                      kLargestInput: past it, the input is too large
+//   TextReading::kWhole  in memory, whatever it comes from (only to check
+//                      that both readings read the same)
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +25,8 @@
 #include <string_view>
 
 #include "files/unique_fd.h"
-#include "spreadsheet/text/text_charset.h"
-#include "spreadsheet/text/text_pieces.h"
+#include "spreadsheet/import/text_bounds.h"
+#include "spreadsheet/text/byte_source.h"
 
 namespace qingwu {
 
@@ -44,21 +45,24 @@ struct SpreadsheetInput {
   uint64_t textStart = 0;
   uint64_t textEnd = 0;
   size_t piece = kTextPiece;
-  // Input from a pipe or a device that went on past kLargestInput: nothing
-  // of it is kept.
+  // A workbook, or input from a pipe or a device, past kLargestInput:
+  // nothing of it is kept.
   bool tooLarge = false;
 };
 
 // How a text is read: a regular file's where it lies and a pipe's from its
-// spool, a piece at a time, or kept whole in `bytes` (only to check that
-// both read the same).
+// spool, a piece at a time, or kept whole in `bytes`.
 enum class TextReading { kInPieces, kWhole };
 
+// What the import tells the input stage of a text.
+struct TextRules {
+  bool utf16 = false;    // told to be UTF-16, whatever its first bytes say
+  RefusedStart refused;  // the import's question of a pipe's start
+};
+
 // Reads what the descriptor gives into `input`; false on a read error.
-// `encoding` is the one the import is to be told; `piece` is how much of a
-// regular file's text the import reads at a time.
-bool readSpreadsheetInput(int fd, SpreadsheetInput* input,
-                          SpreadsheetText::Encoding encoding = SpreadsheetText::Encoding::kGuess,
-                          TextReading reading = TextReading::kInPieces, size_t piece = kTextPiece);
+// `piece` is how much of a regular file's text the import reads at a time.
+bool readInput(int fd, SpreadsheetInput* input, const TextRules& rules,
+               TextReading reading = TextReading::kInPieces, size_t piece = kTextPiece);
 
 }  // namespace qingwu
