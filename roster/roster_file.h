@@ -25,6 +25,7 @@
 // failed is left empty or part-filled and is read again by the next load().
 
 #include <cstdint>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -42,6 +43,8 @@
 namespace qingwu {
 
 inline constexpr const char* kRosterFileName = "Student.txt";
+
+class FormAgainstFile;
 
 // What a load found: the file's stamp as it was read, and whether its bytes
 // were exactly the form a save writes. Where the stamp could not be trusted
@@ -171,6 +174,18 @@ class RosterFile {
 
  private:
   void noteRightsKept(const RightsKept& kept);
+  // The steps of save() (roster_writing.cc).
+  struct Replacing {
+    RosterStatus status;
+    bool refused = false;   // the directory takes no new file: rewrite in place
+    bool formUsed = false;  // the form went to the replacement already
+  };
+  void formToWrite(const RosterLock& lock, const StudentList& list, const struct stat& old,
+                   std::optional<FormAgainstFile>* form);
+  Replacing saveByReplacing(RosterLock& lock, const StudentList& list, FormAgainstFile& form,
+                            const struct stat& named, bool firstChange);
+  RosterStatus saveInPlace(RosterLock& lock, const StudentList& list, FormAgainstFile& form,
+                           int writable, bool formUsed, bool firstChange);
   RosterStatus lockTheRosterItself(RosterLock* lock, FileLocation location,
                                    LockWaiter& waiter) const;
   // Makes `list` hold the roster open as `fd`, found with `stamp` after
