@@ -8,7 +8,7 @@ namespace qingwu {
 DialogEnd display(Session& session);
 
 // The table of the list as the dialog has it, then a pause; then the list
-// is kept (Session::keep()). False when keeping it failed.
+// is kept (Session::saveNow()). False when keeping it failed.
 bool showAndKeep(Session& session);
 
 }  // namespace qingwu

@@ -16,6 +16,7 @@
 
 #include "console/console.h"
 #include "fuzz/fuzz_roster_path.h"
+#include "roster/roster_command.h"
 #include "roster/roster_file.h"
 #include "roster/saved_form.h"
 #include "shell/login_screen.h"
@@ -44,10 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #endif
 
   qingwu::StudentList list;
-  if (!roster.load(list).ok()) std::abort();
+  qingwu::RosterCommand reader(roster);
+  if (!reader.load(list).ok()) std::abort();
   // The run's list, where it was kept rather than read again, holds what the
   // file holds: the fast path against the plain one.
-  if (roster.load(roster.records()).ok() &&
+  if (reader.load(roster.records()).ok() &&
       qingwu::SavedForm::of(roster.records()) != qingwu::SavedForm::of(list)) {
     std::abort();
   }

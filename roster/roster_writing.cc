@@ -158,7 +158,7 @@ RosterFile::Replacing RosterFile::saveByReplacing(RosterLock& lock, const Studen
     return {{}, true, true};
   }
   changedInThisRun_ = true;
-  if (firstChange && !undoKept) undoMissed_ = undoNameFor(location.name);
+  if (firstChange && !undoKept) notices_.undoMissed = undoNameFor(location.name);
   const struct timespec clock = KnownContent::clockNow();
   struct stat fresh;
   if (::fstat(replacement.fd(), &fresh) != 0) {
@@ -192,7 +192,7 @@ RosterStatus RosterFile::saveInPlace(RosterLock& lock, const StudentList& list,
   if (!rewritten.ok()) return rewritten;
   changedInThisRun_ = true;
   // The old bytes are gone: there is no file left to keep as the undo file.
-  if (firstChange) undoMissed_ = undoNameFor(lock.location().name);
+  if (firstChange) notices_.undoMissed = undoNameFor(lock.location().name);
   const struct timespec clock = KnownContent::clockNow();
   struct stat now;
   if (::fstat(lock.fd(), &now) == 0) known_.note(list, FileStamp::of(now), clock);
@@ -202,7 +202,7 @@ RosterStatus RosterFile::saveInPlace(RosterLock& lock, const StudentList& list,
 void RosterFile::noteRightsKept(const RightsKept& kept) {
   if (rightsSaid_) return;
   rightsSaid_ = true;
-  rightsKept_ = kept;
+  notices_.rightsKept = kept;
 }
 
 bool RosterFile::canSave(const RosterLock& lock) const {

@@ -13,6 +13,7 @@
 #include "files/file_identity.h"
 #include "files/file_io.h"
 #include "files/file_location.h"
+#include "roster/roster_command.h"
 #include "roster/roster_file.h"
 #include "roster/undo_file.h"
 #include "files/unique_fd.h"
@@ -142,6 +143,34 @@ bool isTheRosterOrItsUndoFile(const std::string& file) {
   return false;
 }
 
+// A file with bad rows is refused whatever the roster holds: the roster is
+// only looked at, without the lock, for the rows already in it, so that one
+// pass says every row that stands in the way. A roster that cannot be read
+// leaves the file's own rows to say.
+int refuseBadRows(std::ostream& err, RosterCommand& command, const ImportedRecords& imported,
+                  bool replace) {
+  StudentList present;
+  const StudentList none;
+  const bool loaded = !replace && !command.missing() && command.load(present).ok();
+  const MergeReport report = mergeReport(loaded ? present : none, imported, replace);
+  reportBadRows(err, report.refusedRows, report.refusedCount);
+  return 1;
+}
+
+// The roster the records go into: with `dryRun` as it is now, without the
+// lock, where there is none yet an empty one (nothing is made); else
+// locked for the whole import. Its records are loaded unless they are
+// replaced.
+RosterStatus takeTheRoster(RosterCommand& command, bool replace, bool dryRun, LockWaiter& waiter,
+                           StudentList* list) {
+  RosterStatus status = command.begin(dryRun    ? RosterWork::kLooksUp
+                                      : replace ? RosterWork::kReplaces
+                                                : RosterWork::kChanges,
+                                      waiter);
+  if (!status.ok() || replace || (dryRun && command.missing())) return status;
+  return command.load(*list);
+}
+
 }  // namespace
 
 int readClassList(TerminalStreams& streams, const std::string& file,
@@ -190,41 +219,19 @@ int readClassList(TerminalStreams& streams, const std::string& file,
 int importClassList(TerminalStreams& streams, ImportedRecords& imported, bool replace,
                     bool dryRun, LockWaiter& waiter) {
   RosterFile roster(kRosterFileName);
-  // A file with bad rows is refused whatever the roster holds: the roster
-  // is only looked at, without the lock, for the rows already in it, so
-  // that one pass says every row that stands in the way.
-  if (imported.badRowCount > 0) {
-    // A roster that cannot be read leaves the file's own rows to say.
-    StudentList present;
-    const StudentList none;
-    const bool loaded = !replace && !roster.missing() && roster.load(present).ok();
-    const MergeReport report = mergeReport(loaded ? present : none, imported, replace);
-    reportBadRows(streams.err(), report.refusedRows, report.refusedCount);
-    return 1;
-  }
+  RosterCommand command(roster);
+  if (imported.badRowCount > 0) return refuseBadRows(streams.err(), command, imported, replace);
   if (replace && imported.recordCount() == 0) {
     streams.err() << "文件中没有记录，名册没有改动\n";
     return 1;
   }
-
-  RosterLock lock;
   StudentList list;
-  RosterStatus status;
-  if (dryRun) {
-    // No lock and no write: the roster as it is now, where there is none
-    // yet an empty one, and nothing is made.
-    if (!replace && !roster.missing() && !(status = roster.load(list)).ok()) {
-      return fail(streams, status);
-    }
-  } else {
-    status = roster.lock(&lock, waiter);
-    if (status.kind == RosterStatus::kGaveUp) {
-      writeWaitGivenUp(streams.err());
-      return 1;
-    }
-    if (!status.ok()) return fail(streams, status);
-    if (!replace && !(status = roster.load(lock, list)).ok()) return fail(streams, status);
+  RosterStatus status = takeTheRoster(command, replace, dryRun, waiter, &list);
+  if (status.kind == RosterStatus::kGaveUp) {
+    writeWaitGivenUp(streams.err());
+    return 1;
   }
+  if (!status.ok()) return fail(streams, status);
   const MergeReport report = mergeReport(list, imported, replace);
   if (report.allAlreadyThere) {
     streams.err() << "文件中的" << imported.recordCount() << "条记录都已在名册中，名册没有改动\n";
@@ -241,11 +248,12 @@ int importClassList(TerminalStreams& streams, ImportedRecords& imported, bool re
   }
   const uint64_t count = imported.recordCount();
   list.appendAll(imported.records);
-  if (!(status = roster.save(lock, list)).ok()) return fail(streams, status);
-  streams.out() << "已导入" << count << "条记录\n";
-  if (roster.rightsKept().kind != RightsKept::kNone) writeRightsKept(streams.err(), roster.rightsKept());
-  if (!roster.undoMissed().empty()) writeUndoNotKept(streams.err(), roster.undoMissed());
-  return 0;
+  status = command.save(list);
+  if (status.ok()) streams.out() << "已导入" << count << "条记录\n";
+  const int exitStatus = status.ok() ? 0 : fail(streams, status);
+  // What the save has to say, as a teacher's command says it.
+  writeRosterNotices(streams.err(), command.takeNotices());
+  return exitStatus;
 }
 
 int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool replace,
@@ -269,12 +277,13 @@ int exportSpreadsheet(TerminalStreams& streams, const std::string& file) {
     return 1;
   }
   RosterFile roster(kRosterFileName);
-  if (roster.missing()) {
+  RosterCommand command(roster);
+  if (command.missing()) {
     streams.err() << "没有名册 " << kRosterFileName << "，没有导出\n";
     return 1;
   }
   StudentList list;
-  RosterStatus status = roster.load(list);
+  const RosterStatus status = command.load(list);
   if (!status.ok()) return fail(streams, status);
   const uint64_t records = countOf(list);
   if (workbook != nullptr && records > kMostRecordsInASheet) {
