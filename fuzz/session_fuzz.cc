@@ -36,13 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qingwu::Console console(in, out);
   const qingwu::PasswordSource password(std::string("1"), std::nullopt);
   qingwu::RosterFile roster(fuzzRosterPath());
+  qingwu::LoginSetting setting;
 #ifdef QINGWU_FUZZ_GUIDED
-  qingwu::Guided guided;
-  guided.guidance.on = true;
-  qingwu::runLoginLoop(console, password, roster, qingwu::LoginRoad::kOrdinary, guided);
-#else
-  qingwu::runLoginLoop(console, password, roster);
+  setting.guided.guidance.on = true;
 #endif
+  qingwu::runLoginLoop(console, password, roster, setting);
 
   qingwu::StudentList list;
   qingwu::RosterCommand reader(roster);

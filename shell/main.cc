@@ -66,18 +66,7 @@ qingwu::Guided guidedOf(qingwu::TerminalStreams& streams, const qingwu::Options&
   const char* setting = std::getenv(qingwu::kGuidedVariable);
   qingwu::Guided guided;
   guided.guidance.on = options.guided || (setting != nullptr && std::strcmp(setting, "1") == 0);
-  if (!guided.guidance.on) return guided;
-  guided.office.readList = [&streams](const std::string& path, qingwu::ImportedRecords* list) {
-    return qingwu::readClassList(streams, path, qingwu::SpreadsheetText::Encoding::kGuess, true,
-                                 list);
-  };
-  guided.office.importList = [&streams](qingwu::ImportedRecords& list, bool replace, bool dryRun,
-                                        qingwu::LockWaiter& waiter) {
-    return qingwu::importClassList(streams, list, replace, dryRun, waiter);
-  };
-  guided.office.exportFile = [&streams](const std::string& path) {
-    return qingwu::exportSpreadsheet(streams, path);
-  };
+  if (guided.guidance.on) guided.office = &streams;
   return guided;
 }
 
@@ -131,8 +120,9 @@ int runInteractive(qingwu::TerminalStreams& streams, const qingwu::Options& opti
   console.setHoldingIdleLimit(holdingIdleSeconds(options));
   qingwu::PasswordSource passwords = teacherPasswords(streams, options, &streams.err());
   qingwu::RosterFile roster(qingwu::kRosterFileName);
-  return qingwu::runLoginLoop(console, passwords, roster, qingwu::LoginRoad::kOrdinary,
-                              guidedOf(streams, options));
+  qingwu::LoginSetting login;
+  login.guided = guidedOf(streams, options);
+  return qingwu::runLoginLoop(console, passwords, roster, login);
 }
 
 // The program left in front of a class: the keyboard cannot end it, only
@@ -173,16 +163,17 @@ int runKiosk(qingwu::TerminalStreams& streams, const qingwu::Options& options) {
   qingwu::PasswordSource passwords = teacherPasswords(streams, options, &console.err());
   console.setIdleLimit(options.idleSeconds);
   console.setHoldingIdleLimit(holdingIdleSeconds(options));
-  console.growLoginDelays([&log, &kiosk](int inARow, std::chrono::seconds wait) {
+  qingwu::LoginSetting login;
+  login.road = qingwu::LoginRoad::kKiosk;
+  login.guided = guidedOf(streams, options);
+  login.delay.growAfterThree([&log, &kiosk](int inARow, std::chrono::seconds wait) {
     log.say(LOG_WARNING, "wrong teacher password at the " + kiosk + " (" +
                              std::to_string(inARow) + " in a row; next try in " +
                              std::to_string(wait.count()) + " s)");
   });
   qingwu::RosterFile roster(qingwu::kRosterFileName);
   qingwu::LoginOutcome ended = qingwu::LoginOutcome::kQuit;
-  const int status =
-      qingwu::runLoginLoop(console, passwords, roster, qingwu::LoginRoad::kKiosk,
-                           guidedOf(streams, options), &ended);
+  const int status = qingwu::runLoginLoop(console, passwords, roster, login, &ended);
   streams.out().flush();
   log.say(LOG_NOTICE, kiosk + (ended == qingwu::LoginOutcome::kQuit
                                    ? " ended with the teacher's password"

@@ -1,4 +1,4 @@
-#include "console/login_delay.h"
+#include "shell/login_delay.h"
 
 #include <algorithm>
 #include <thread>
@@ -16,6 +16,11 @@ LoginDelay::LoginDelay(Sleeper sleep) : sleep_(std::move(sleep)) {
   if (!sleep_) sleep_ = [](std::chrono::seconds wait) { std::this_thread::sleep_for(wait); };
 }
 
+void LoginDelay::growAfterThree(Report report) {
+  growing_ = true;
+  report_ = std::move(report);
+}
+
 std::chrono::seconds LoginDelay::waitFor(int inARow) const {
   if (!growing_ || inARow <= kFlatTries) return kFirstWait;
   std::chrono::seconds wait = kFirstWait;
@@ -25,6 +30,7 @@ std::chrono::seconds LoginDelay::waitFor(int inARow) const {
 
 int LoginDelay::wrong() {
   if (inARow_ < 1000) ++inARow_;
+  if (report_) report_(inARow_, waitFor(inARow_));
   sleep_(waitFor(inARow_));
   return inARow_;
 }
