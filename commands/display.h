@@ -1,4 +1,6 @@
 #pragma once
+// Showing the roster as a table: menu 1, and the table the other dialogs
+// show before they keep the list.
 
 #include "commands/session.h"
 

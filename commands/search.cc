@@ -44,19 +44,19 @@ bool holdsGbk(std::string_view whole, std::string_view part) {
 
 // What a search looked for: guided, a part of a name or of a number, and
 // the words when nothing holds it.
-struct Looked {
+struct Sought {
   const char* field;  // "姓名" or "学号"
   std::string key;
 };
 
-void sayNothingHolds(std::ostream& out, const Looked& looked) {
-  out << "没有" << looked.field << "含「" << looked.key << "」的学生\n";
+void sayNothingHolds(std::ostream& out, const Sought& sought) {
+  out << "没有" << sought.field << "含「" << sought.key << "」的学生\n";
 }
 
 // Guided viewing: the matches by their rows, in pages when they are more
 // than the screen holds.
 template <typename Matcher>
-void listViewedMatches(Session& session, const Matcher& matches, const Looked& looked) {
+void listViewedMatches(Session& session, const Matcher& matches, const Sought& sought) {
   std::vector<NumberedRecord> found;
   int row = 0;
   for (const Student* record = session.list().first(); record != nullptr;
@@ -75,17 +75,17 @@ void listViewedMatches(Session& session, const Matcher& matches, const Looked& l
     }
   }
   out << kSeparatorLine;
-  if (found.empty()) sayNothingHolds(out, looked);
+  if (found.empty()) sayNothingHolds(out, sought);
 }
 
 // Lists the matches numbered from 0; guided, by their rows in the roster.
 template <typename Matcher>
 void listMatches(Session& session, SearchMode mode, const Matcher& matches,
-                 const Looked& looked) {
+                 const Sought& sought) {
   std::ostream& out = session.out();
   const bool guided = session.guidance().on;
   if (guided && mode == SearchMode::kView) {
-    listViewedMatches(session, matches, looked);
+    listViewedMatches(session, matches, sought);
     return;
   }
   writeSearchHeader(out);
@@ -108,7 +108,7 @@ void listMatches(Session& session, SearchMode mode, const Matcher& matches,
   out << kSeparatorLine;
   if (matchCount != 0) return;
   if (guided) {
-    sayNothingHolds(out, looked);
+    sayNothingHolds(out, sought);
   } else {
     out << "用点心叭，没有需要的数据\n";
   }

@@ -233,9 +233,9 @@ int main(int argc, char** argv) {
   // A roster write beyond the file-size limit then fails and is reported,
   // instead of killing the process halfway through.
   std::signal(SIGXFSZ, SIG_IGN);
-  // Every command loads the roster into a list of its own: the memory that
-  // one list gave back serves the next one, instead of going back to the
-  // system and being faulted in, page by page, again.
+  // A list read anew (the run's list after the file changed, an import's,
+  // an export's) takes the memory the last one gave back, instead of that
+  // going back to the system and being faulted in, page by page, again.
   ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
   ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
   qingwu::TerminalStreams streams(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
