@@ -20,7 +20,7 @@
 #include "roster/roster_file.h"
 #include "roster/saved_form.h"
 #include "shell/login_screen.h"
-#include "shell/password_source.h"
+#include "password/password_source.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "roster/roster_file.h"
 #include "shell/login_delay.h"
 #include "shell/office_files.h"
-#include "shell/password_source.h"
+#include "password/password_source.h"
 
 namespace qingwu {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "charset/charset_converter.h"
-#include "files/silenced_standard_error.h"
+#include "process/silenced_standard_error.h"
 #include "roster/field_rules.h"
 #include "spreadsheet/cells/field_names.h"
 #include "spreadsheet/cells/csv_field.h"

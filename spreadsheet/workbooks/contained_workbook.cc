@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "files/contained_child.h"
+#include "process/contained_child.h"
 #include "files/file_io.h"
 #include "spreadsheet/workbooks/workbook_formats.h"
 #include "spreadsheet/workbooks/workbook_limits.h"

@@ -1,5 +1,5 @@
 #pragma once
-// A workbook read in a contained reader (files/contained_child.h): a child
+// A workbook read in a contained reader (process/contained_child.h): a child
 // reads the bytes with the reader of their format (workbook_formats.h) and
 // sends its sheets down a pipe, and they become tables of cells here
 // (cell_table.h), checked as they come.

@@ -16,7 +16,7 @@
 // a file's ending (formatWrittenAs). Adding a format is its reader (a file
 // of this room that reads a WorkbookFile into WorkbookSheets) and its row;
 // a reader that needs a system call the contained reader does not allow has
-// it added where that list stands (files/contained_child.cc).
+// it added where that list stands (process/contained_child.cc).
 
 #include <cstddef>
 #include <memory>

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "shell/teacher_password.h"
+#include "password/teacher_password.h"
 
 namespace qingwu {
 

@@ -1,4 +1,4 @@
-#include "shell/password_source.h"
+#include "password/password_source.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "shell/password_file.h"
+#include "password/password_file.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "shell/teacher_password.h"
+#include "password/teacher_password.h"
 
 #include <crypt.h>
 

@@ -1,4 +1,4 @@
-#include "files/silenced_standard_error.h"
+#include "process/silenced_standard_error.h"
 
 #include <fcntl.h>
 #include <unistd.h>

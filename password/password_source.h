@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/password_file.h"
-#include "shell/teacher_password.h"
+#include "password/password_file.h"
+#include "password/teacher_password.h"
 
 namespace qingwu {
 

@@ -1,4 +1,4 @@
-#include "files/contained_child.h"
+#include "process/contained_child.h"
 
 #include <errno.h>
 #include <fcntl.h>
