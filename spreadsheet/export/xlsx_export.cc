@@ -70,13 +70,99 @@ class Workbook {
   lxw_workbook* book_;
 };
 
+// The roster's sheet as it is written: its cells, and the width each
+// column needs for them.
+class RosterSheet {
+ public:
+  RosterSheet(const XlsxWriterLibrary& lxw, lxw_workbook* book)
+      : lxw_(lxw),
+        sheet_(lxw.addWorksheet(book, kSheetName)),
+        bold_(lxw.addFormat(book)),
+        dateFormat_(lxw.addFormat(book)),
+        toUtf8_("UTF-8", "GBK", kUtf8ReplacementCharacter) {
+    lxw.setBold(bold_);
+    lxw.setNumFormat(dateFormat_, "yyyy-mm-dd");
+  }
+
+  // The header row, bold.
+  void writeHeader() {
+    for (size_t column = 0; column < kFieldCount; ++column) {
+      const std::string header = toUtf8_.convertAll(kFieldNames[column].header);
+      lxw_.writeString(sheet_, 0, static_cast<lxw_col_t>(column), header.c_str(), bold_);
+      widths_[column] = widthOf(header);
+    }
+    headerReplacements_ = toUtf8_.replacements();
+  }
+
+  // The record in row `row`; false when the library did not take a cell.
+  bool writeRecord(lxw_row_t row, const Student& record) {
+    bool taken = true;
+    for (size_t column = 0; column < kFieldCount; ++column) {
+      const FieldInfo& info = kFields[column];
+      if (info.kind == FieldKind::kText) {
+        const std::string text = withControlPictures(toUtf8_.convertAll(record.text(info.field)));
+        taken = taken && writeString(row, column, text);
+        widths_[column] = std::max(widths_[column], widthOf(text));
+      } else {
+        taken = taken && writeNumber(row, column, info.field, record.number(info.field));
+      }
+    }
+    return taken;
+  }
+
+  // The columns' widths, the header frozen with a filter over `rows` rows,
+  // and the page: A4, one page wide, the header on every page, page numbers.
+  void lay(lxw_row_t rows) {
+    for (size_t column = 0; column < kFieldCount; ++column) {
+      const auto col = static_cast<lxw_col_t>(column);
+      lxw_.setColumn(sheet_, col, col, widths_[column] + 2, nullptr);
+    }
+    lxw_.freezePanes(sheet_, 1, 0);
+    lxw_.autofilter(sheet_, 0, 0, rows - 1, static_cast<lxw_col_t>(kFieldCount - 1));
+    lxw_.setPaper(sheet_, kPaperA4);
+    lxw_.repeatRows(sheet_, 0, 0);
+    lxw_.fitToPages(sheet_, 1, 0);
+    lxw_.setFooter(sheet_, "&C&P / &N");
+  }
+
+  // How many GBK sequences of the records had no Unicode form (U+FFFD).
+  size_t replacements() const { return toUtf8_.replacements() - headerReplacements_; }
+
+ private:
+  bool writeString(lxw_row_t row, size_t column, const std::string& text) {
+    return lxw_.writeString(sheet_, row, static_cast<lxw_col_t>(column), text.c_str(), nullptr) ==
+           LXW_NO_ERROR;
+  }
+
+  // A birth date that is a real date as a date cell (before the 1900 date
+  // system's first day, as its text); any other number as a number.
+  bool writeNumber(lxw_row_t row, size_t column, Field field, int32_t value) {
+    const auto col = static_cast<lxw_col_t>(column);
+    std::optional<lxw_datetime> date = field == Field::kBirth ? realDate(value) : std::nullopt;
+    if (!date) {
+      widths_[column] = std::max(widths_[column], static_cast<double>(std::to_string(value).size()));
+      return lxw_.writeNumber(sheet_, row, col, value, nullptr) == LXW_NO_ERROR;
+    }
+    widths_[column] = std::max(widths_[column], 10.0);
+    if (value < kFirstSerialDate) return writeString(row, column, dateText(*date));
+    return lxw_.writeDatetime(sheet_, row, col, &*date, dateFormat_) == LXW_NO_ERROR;
+  }
+
+  const XlsxWriterLibrary& lxw_;
+  lxw_worksheet* sheet_;
+  lxw_format* bold_;
+  lxw_format* dateFormat_;
+  CharsetConverter toUtf8_;
+  size_t headerReplacements_ = 0;
+  double widths_[kFieldCount] = {};
+};
+
 }  // namespace
 
 ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
   const RosterStatus writeFailed(RosterStatus::kWriteFailed, 0);
   const XlsxWriterLibrary* const loaded = XlsxWriterLibrary::get();
   if (loaded == nullptr) return {writeFailed, 0};
-  const XlsxWriterLibrary& lxw = *loaded;
   FileLocation location;
   ReplacementFile replacement;
   const RosterStatus started = startReplacing(path, &location, &replacement);
@@ -85,64 +171,20 @@ ExportResult exportToXlsx(const StudentList& list, const std::string& path) {
   // descriptor. Its own messages (English, naming that path) are not shown:
   // a failure is said as every failed write is.
   const SilencedStandardError quiet;
-  Workbook book(lxw, "/proc/self/fd/" + std::to_string(replacement.fd()));
+  Workbook book(*loaded, "/proc/self/fd/" + std::to_string(replacement.fd()));
   if (book.get() == nullptr) return {writeFailed, 0};
-  lxw_worksheet* sheet = lxw.addWorksheet(book.get(), kSheetName);
-  lxw_format* bold = lxw.addFormat(book.get());
-  lxw.setBold(bold);
-  lxw_format* dateFormat = lxw.addFormat(book.get());
-  lxw.setNumFormat(dateFormat, "yyyy-mm-dd");
-
-  CharsetConverter toUtf8("UTF-8", "GBK", kUtf8ReplacementCharacter);
-  double widths[kFieldCount] = {};
-  for (size_t column = 0; column < kFieldCount; ++column) {
-    const std::string header = toUtf8.convertAll(kFieldNames[column].header);
-    lxw.writeString(sheet, 0, static_cast<lxw_col_t>(column), header.c_str(), bold);
-    widths[column] = widthOf(header);
-  }
-  const size_t headerReplacements = toUtf8.replacements();
+  RosterSheet sheet(*loaded, book.get());
+  sheet.writeHeader();
   bool taken = true;  // every cell went into the sheet
   lxw_row_t row = 1;
   for (const Student* record = list.first(); record != nullptr && taken;
        record = record->next(), ++row) {
-    for (size_t column = 0; column < kFieldCount; ++column) {
-      const FieldInfo& info = kFields[column];
-      const auto col = static_cast<lxw_col_t>(column);
-      if (info.kind == FieldKind::kText) {
-        const std::string text = withControlPictures(toUtf8.convertAll(record->text(info.field)));
-        taken = taken && lxw.writeString(sheet, row, col, text.c_str(), nullptr) == LXW_NO_ERROR;
-        widths[column] = std::max(widths[column], widthOf(text));
-        continue;
-      }
-      const int32_t value = record->number(info.field);
-      std::optional<lxw_datetime> date;
-      if (info.field == Field::kBirth) date = realDate(value);
-      if (date && value < kFirstSerialDate) {
-        taken = taken && lxw.writeString(sheet, row, col, dateText(*date).c_str(), nullptr) ==
-                             LXW_NO_ERROR;
-        widths[column] = std::max(widths[column], 10.0);
-      } else if (date) {
-        taken = taken && lxw.writeDatetime(sheet, row, col, &*date, dateFormat) == LXW_NO_ERROR;
-        widths[column] = std::max(widths[column], 10.0);
-      } else {
-        taken = taken && lxw.writeNumber(sheet, row, col, value, nullptr) == LXW_NO_ERROR;
-        widths[column] = std::max(widths[column], static_cast<double>(std::to_string(value).size()));
-      }
-    }
+    taken = sheet.writeRecord(row, *record);
   }
-  for (size_t column = 0; column < kFieldCount; ++column) {
-    const auto col = static_cast<lxw_col_t>(column);
-    lxw.setColumn(sheet, col, col, widths[column] + 2, nullptr);
-  }
-  lxw.freezePanes(sheet, 1, 0);
-  lxw.autofilter(sheet, 0, 0, row - 1, static_cast<lxw_col_t>(kFieldCount - 1));
-  lxw.setPaper(sheet, kPaperA4);
-  lxw.repeatRows(sheet, 0, 0);
-  lxw.fitToPages(sheet, 1, 0);
-  lxw.setFooter(sheet, "&C&P / &N");
+  sheet.lay(row);
   if (!taken) return {writeFailed, 0};
   if (!book.close() || !replacement.sync() || !replacement.replace()) return {writeFailed, 0};
-  return {{}, toUtf8.replacements() - headerReplacements};
+  return {{}, sheet.replacements()};
 }
 
 }  // namespace qingwu

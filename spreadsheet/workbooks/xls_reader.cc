@@ -299,11 +299,15 @@ class WorkbookStream {
     if (!text.empty()) sheet.put(row, column, CellKind::kText, std::move(text));
   }
 
+  // Where a formula's text result (a STRING record after it) goes.
+  struct PendingString {
+    bool pending = false;
+    uint16_t row = 0;
+    uint16_t column = 0;
+  };
+
   void readSheet(size_t* at, WorkbookSheet& sheet) {
-    // Where a formula's text result (a STRING record after it) goes.
-    bool stringPending = false;
-    uint16_t pendingRow = 0;
-    uint16_t pendingColumn = 0;
+    PendingString result;
     int embedded = 0;  // depth inside a chart's records within the sheet
     while (next(at)) {
       if (type_ == kBof) ++embedded;
@@ -311,7 +315,6 @@ class WorkbookStream {
       if (embedded > 0) continue;
       const uint16_t row = u16(data_, 0);
       const uint16_t column = u16(data_, 2);
-      const uint16_t xf = u16(data_, 4);
       if (isCellRecord(type_) && column >= kXlsColumns) broken_ = true;  // past column IV
       switch (type_) {
         case kRow:
@@ -322,54 +325,13 @@ class WorkbookStream {
             for (uint32_t c = row; c <= column && c < 256; ++c) sheet.hiddenColumns.insert(c);
           }
           break;
-        case kNumber: putNumber(sheet, row, column, xf, f64(data_, 6)); break;
-        case kRk: putNumber(sheet, row, column, xf, rkValue(u32(data_, 6))); break;
-        case kMulRk:
-          for (size_t i = 4, c = column; i + 6 + 2 <= data_.size() && c < kXlsColumns; i += 6, ++c) {
-            putNumber(sheet, row, static_cast<uint16_t>(c), u16(data_, i), rkValue(u32(data_, i + 2)));
-          }
-          break;
-        case kLabelSst: {
-          const uint32_t index = u32(data_, 6);
-          if (index < strings_.size()) putText(sheet, row, column, strings_[index]);
-          break;
-        }
-        case kLabel:
-        case kRichString: {
-          record_.skip(6);
-          const size_t count = record_.word();
-          putText(sheet, row, column, text(count));
-          break;
-        }
-        case kBoolErr:
-          if (data_.size() >= 8 && data_[7] != 0) {
-            sheet.put(row, column, CellKind::kError, errorText(static_cast<uint8_t>(data_[6])));
-          } else if (data_.size() >= 8) {
-            sheet.put(row, column, CellKind::kBoolean, data_[6] != 0 ? "TRUE" : "FALSE");
-          }
-          break;
         case kFormula:
-          stringPending = false;
-          if (data_.size() < 14) break;
-          if (u16(data_, 12) != 0xFFFF) {
-            // BIFF5's tokens are of other sizes: its formulas are told by their format alone.
-            putNumber(sheet, row, column, xf, f64(data_, 6),
-                      !biff5_ && xlsFormulaGivesDate(data_.substr(std::min<size_t>(22, data_.size()),
-                                                                  u16(data_, 20))));
-          } else if (data_[6] == 0) {
-            stringPending = true;
-            pendingRow = row;
-            pendingColumn = column;
-          } else if (data_[6] == 1) {
-            sheet.put(row, column, CellKind::kBoolean, data_[8] != 0 ? "TRUE" : "FALSE");
-          } else if (data_[6] == 2) {
-            sheet.put(row, column, CellKind::kError, errorText(static_cast<uint8_t>(data_[8])));
-          }
+          result = readFormula(sheet, row, column);
           continue;  // a STRING record may follow
         case kString:
-          if (stringPending) {
+          if (result.pending) {
             const size_t count = record_.word();
-            putText(sheet, pendingRow, pendingColumn, text(count));
+            putText(sheet, result.row, result.column, text(count));
           }
           break;
         case kSharedFormula:
@@ -377,10 +339,66 @@ class WorkbookStream {
         case kDataTable:
           continue;  // between a formula and its STRING record
         default:
+          readValue(sheet, row, column, u16(data_, 4));
           break;
       }
-      stringPending = false;
+      result.pending = false;
     }
+  }
+
+  // The value of a cell record that holds one as it stands: a number, a
+  // string, a truth value or an error. Any other record is passed over.
+  void readValue(WorkbookSheet& sheet, uint16_t row, uint16_t column, uint16_t xf) {
+    switch (type_) {
+      case kNumber: putNumber(sheet, row, column, xf, f64(data_, 6)); break;
+      case kRk: putNumber(sheet, row, column, xf, rkValue(u32(data_, 6))); break;
+      case kMulRk:
+        for (size_t i = 4, c = column; i + 6 + 2 <= data_.size() && c < kXlsColumns; i += 6, ++c) {
+          putNumber(sheet, row, static_cast<uint16_t>(c), u16(data_, i), rkValue(u32(data_, i + 2)));
+        }
+        break;
+      case kLabelSst: {
+        const uint32_t index = u32(data_, 6);
+        if (index < strings_.size()) putText(sheet, row, column, strings_[index]);
+        break;
+      }
+      case kLabel:
+      case kRichString: {
+        record_.skip(6);
+        const size_t count = record_.word();
+        putText(sheet, row, column, text(count));
+        break;
+      }
+      case kBoolErr:
+        if (data_.size() >= 8 && data_[7] != 0) {
+          sheet.put(row, column, CellKind::kError, errorText(static_cast<uint8_t>(data_[6])));
+        } else if (data_.size() >= 8) {
+          sheet.put(row, column, CellKind::kBoolean, data_[6] != 0 ? "TRUE" : "FALSE");
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // A formula's result as the file keeps it: a number, a truth value or an
+  // error in the record itself, or a text in the STRING record after it.
+  PendingString readFormula(WorkbookSheet& sheet, uint16_t row, uint16_t column) {
+    if (data_.size() < 14) return {};
+    const uint16_t xf = u16(data_, 4);
+    if (u16(data_, 12) != 0xFFFF) {
+      // BIFF5's tokens are of other sizes: its formulas are told by their format alone.
+      putNumber(sheet, row, column, xf, f64(data_, 6),
+                !biff5_ && xlsFormulaGivesDate(data_.substr(std::min<size_t>(22, data_.size()),
+                                                            u16(data_, 20))));
+    } else if (data_[6] == 0) {
+      return {true, row, column};
+    } else if (data_[6] == 1) {
+      sheet.put(row, column, CellKind::kBoolean, data_[8] != 0 ? "TRUE" : "FALSE");
+    } else if (data_[6] == 2) {
+      sheet.put(row, column, CellKind::kError, errorText(static_cast<uint8_t>(data_[8])));
+    }
+    return {};
   }
 
   static bool isCellRecord(uint16_t type) {
