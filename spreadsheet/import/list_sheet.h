@@ -3,9 +3,9 @@
 // its header, which rows are its records, and what is left out with a
 // notice.
 //
-// - The sheet: the first visible sheet whose first ten rows hold a header;
-//   without one, the first visible sheet (a text file's one table). Hidden
-//   sheets are passed over.
+// - The sheet: the first visible sheet whose first rows (first_rows.h) hold
+//   a header; without one, the first visible sheet (a text file's one
+//   table). Hidden sheets are passed over.
 // - The columns: by the header (roster_header.h); without one, the first
 //   five visible columns in the roster's order.
 // - The rows: every row below the header (or from the first, without one)

@@ -22,7 +22,7 @@ namespace qingwu {
 
 // How much of a text's start the header, its delimiter and the hint of
 // another character set (charset_hint.h) are looked for in: far more than
-// the ten rows they look at take in any list.
+// the first rows they look at (first_rows.h) take in any list.
 constexpr size_t kTextHeadBytes = size_t{1} << 20;
 
 class TextRows {
