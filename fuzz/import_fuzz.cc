@@ -20,10 +20,10 @@
 
 #include "roster/roster_format.h"
 #include "roster/saved_form.h"
-#include "spreadsheet/text/csv_rows.h"
 #include "spreadsheet/import/roster_import.h"
 #include "spreadsheet/import/spreadsheet_input.h"
 #include "spreadsheet/text/byte_source.h"
+#include "spreadsheet/text/csv_rows.h"
 #include "spreadsheet/text/text_rows.h"
 #include "spreadsheet/workbooks/workbook_formats.h"
 

@@ -16,11 +16,11 @@
 
 #include "console/console.h"
 #include "fuzz/fuzz_roster_path.h"
+#include "password/password_source.h"
 #include "roster/roster_command.h"
 #include "roster/roster_file.h"
 #include "roster/saved_form.h"
 #include "shell/login_screen.h"
-#include "password/password_source.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // The way into the program: the login banner and its three choices.
 
 #include "console/console.h"
+#include "password/password_source.h"
 #include "roster/roster_file.h"
 #include "shell/login_delay.h"
 #include "shell/office_files.h"
-#include "password/password_source.h"
 
 namespace qingwu {
 

@@ -20,16 +20,16 @@
 #include "console/console.h"
 #include "console/terminal_streams.h"
 #include "files/unique_fd.h"
+#include "password/password_file.h"
+#include "password/password_source.h"
 #include "roster/roster_file.h"
 #include "shell/kiosk_set_up.h"
 #include "shell/log_stream.h"
 #include "shell/login_screen.h"
 #include "shell/options.h"
-#include "password/password_file.h"
-#include "password/password_source.h"
 #include "shell/set_password.h"
-#include "shell/system_log.h"
 #include "shell/spreadsheet_tasks.h"
+#include "shell/system_log.h"
 
 namespace {
 

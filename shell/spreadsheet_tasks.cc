@@ -13,15 +13,15 @@
 #include "files/file_identity.h"
 #include "files/file_io.h"
 #include "files/file_location.h"
+#include "files/unique_fd.h"
 #include "roster/roster_command.h"
 #include "roster/roster_file.h"
 #include "roster/undo_file.h"
-#include "files/unique_fd.h"
 #include "spreadsheet/export/csv_export.h"
+#include "spreadsheet/export/xlsx_export.h"
 #include "spreadsheet/import/merge_report.h"
 #include "spreadsheet/import/roster_import.h"
 #include "spreadsheet/import/spreadsheet_input.h"
-#include "spreadsheet/export/xlsx_export.h"
 #include "spreadsheet/workbooks/workbook_formats.h"
 
 namespace qingwu {

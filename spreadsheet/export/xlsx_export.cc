@@ -7,8 +7,8 @@
 #include "charset/charset_converter.h"
 #include "process/silenced_standard_error.h"
 #include "roster/field_rules.h"
-#include "spreadsheet/cells/field_names.h"
 #include "spreadsheet/cells/csv_field.h"
+#include "spreadsheet/cells/field_names.h"
 #include "spreadsheet/export/xlsx_writer_library.h"
 
 namespace qingwu {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "spreadsheet/cells/cell_charset.h"
-#include "spreadsheet/import/cell_value.h"
-#include "spreadsheet/text/charset_hint.h"
 #include "spreadsheet/cells/csv_field.h"
 #include "spreadsheet/cells/field_names.h"
+#include "spreadsheet/import/cell_value.h"
 #include "spreadsheet/import/list_sheet.h"
 #include "spreadsheet/text/byte_source.h"
+#include "spreadsheet/text/charset_hint.h"
 #include "spreadsheet/text/text_rows.h"
 #include "spreadsheet/workbooks/contained_workbook.h"
 #include "spreadsheet/workbooks/workbook_formats.h"

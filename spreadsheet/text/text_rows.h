@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "spreadsheet/cells/cell_table.h"
+#include "spreadsheet/text/byte_source.h"
 #include "spreadsheet/text/csv_rows.h"
 #include "spreadsheet/text/text_charset.h"
 #include "spreadsheet/text/text_pieces.h"
-#include "spreadsheet/text/byte_source.h"
 
 namespace qingwu {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "process/contained_child.h"
 #include "files/file_io.h"
+#include "process/contained_child.h"
 #include "spreadsheet/workbooks/workbook_formats.h"
 #include "spreadsheet/workbooks/workbook_limits.h"
 

@@ -8,10 +8,10 @@
 
 #include "spreadsheet/workbooks/formula_date.h"
 #include "spreadsheet/workbooks/number_text.h"
+#include "spreadsheet/workbooks/package_parts.h"
 #include "spreadsheet/workbooks/serial_date.h"
 #include "spreadsheet/workbooks/workbook_limits.h"
 #include "spreadsheet/workbooks/xml_events.h"
-#include "spreadsheet/workbooks/package_parts.h"
 
 namespace qingwu {
 namespace {

@@ -15,10 +15,10 @@
 #include <sstream>
 #include <string>
 
-#include "roster/roster_file.h"
-#include "unit/roster_calls.h"
-#include "roster/saved_form.h"
 #include "common/as_user.h"
+#include "roster/roster_file.h"
+#include "roster/saved_form.h"
+#include "unit/roster_calls.h"
 
 #include "common/temporary_directory.h"
 #include "unit/unnoticed_change.h"

@@ -17,9 +17,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/as_user.h"
 #include "roster/roster_format.h"
 #include "roster/saved_form.h"
-#include "common/as_user.h"
 
 #include "common/temporary_directory.h"
 #include "unit/unnoticed_change.h"

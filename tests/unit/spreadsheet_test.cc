@@ -7,11 +7,11 @@
 #include "roster/roster_format.h"
 #include "roster/saved_form.h"
 #include "spreadsheet/cells/cell_charset.h"
-#include "spreadsheet/text/charset_hint.h"
 #include "spreadsheet/cells/csv_field.h"
-#include "spreadsheet/text/csv_rows.h"
 #include "spreadsheet/export/roster_csv.h"
 #include "spreadsheet/import/roster_import.h"
+#include "spreadsheet/text/charset_hint.h"
+#include "spreadsheet/text/csv_rows.h"
 #include "spreadsheet/text/text_charset.h"
 
 namespace qingwu {

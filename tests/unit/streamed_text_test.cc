@@ -16,11 +16,11 @@
 
 #include "charset/charset_converter.h"
 #include "roster/saved_form.h"
-#include "spreadsheet/text/csv_rows.h"
 #include "spreadsheet/import/roster_import.h"
 #include "spreadsheet/import/spreadsheet_input.h"
-#include "spreadsheet/text/text_pieces.h"
 #include "spreadsheet/text/byte_source.h"
+#include "spreadsheet/text/csv_rows.h"
+#include "spreadsheet/text/text_pieces.h"
 #include "spreadsheet/text/text_rows.h"
 
 namespace qingwu {
