@@ -22,7 +22,7 @@
 
 #include "io_floor.h"
 #include "process_run.h"
-#include "spreadsheet/xlsx_export.h"
+#include "spreadsheet/export/xlsx_export.h"
 
 namespace {
 

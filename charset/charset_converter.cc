@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "charset/gbk_character.h"
 
 namespace qingwu {
 
@@ -45,16 +46,12 @@ size_t CharsetConverter::malformedLength(std::string_view rest) const {
   }
   // A GBK pair whose shape is right but that has no Unicode form is one
   // character replaced.
-  if (lead >= 0x81 && lead <= 0xFE && rest.size() >= 2) {
-    const auto trail = static_cast<unsigned char>(rest[1]);
-    if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
-  }
-  return 1;
+  return gbkCharacterAt(rest, 0);
 }
 
 bool CharsetConverter::malformedSequenceEnded(std::string_view rest) const {
   const auto lead = static_cast<unsigned char>(rest[0]);
-  if (!fromUtf8_) return rest.size() >= 2 || lead < 0x81 || lead > 0xFE;
+  if (!fromUtf8_) return rest.size() >= 2 || !isGbkLead(rest[0]);
   const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
   return rest.size() >= length;
 }

@@ -61,4 +61,8 @@ std::string systemErrorWords(int error) {
   return words + "（错误码 " + std::to_string(error) + "）";
 }
 
+std::string directoryErrorWords(int error) {
+  return error == ENOENT ? "没有这个目录" : systemErrorWords(error);
+}
+
 }  // namespace qingwu

@@ -13,4 +13,8 @@ namespace qingwu {
 // GBK, then "（错误码 N）".
 std::string systemErrorWords(int error);
 
+// The same for a directory the program was to enter: "没有这个目录" where
+// there is none.
+std::string directoryErrorWords(int error);
+
 }  // namespace qingwu

@@ -1,4 +1,6 @@
 #pragma once
+// Adding records at the console: menu 2 at a chosen row, menu 7 in front
+// of the roster or in its place.
 
 #include "commands/session.h"
 

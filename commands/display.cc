@@ -11,7 +11,7 @@ DialogEnd display(Session& session) {
 
 bool showAndKeep(Session& session) {
   display(session);
-  return session.keep();
+  return session.saveNow();
 }
 
 }  // namespace qingwu

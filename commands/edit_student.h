@@ -1,4 +1,6 @@
 #pragma once
+// Changing one record's fields at the console, the dialog that the modify
+// search opens.
 
 #include "commands/session.h"
 #include "roster/student.h"

@@ -1,4 +1,6 @@
 #pragma once
+// A student's own record, looked up by number and name: the student
+// login's one dialog.
 
 #include <optional>
 #include <string>

@@ -142,4 +142,10 @@ void writeRightsKept(std::ostream& out, const RightsKept& kept) {
 
 void writeRosterReadOnly(std::ostream& out) { out << "名册是只读的，不能修改\n"; }
 
+void writeRosterNotices(std::ostream& out, const RosterNotices& notices) {
+  if (notices.rightsKept.kind != RightsKept::kNone) writeRightsKept(out, notices.rightsKept);
+  if (!notices.lockFallback.empty()) writeLockFallback(out, notices.lockFallback);
+  if (!notices.undoMissed.empty()) writeUndoNotKept(out, notices.undoMissed);
+}
+
 }  // namespace qingwu

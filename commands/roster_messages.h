@@ -51,4 +51,9 @@ void writeRightsKept(std::ostream& out, const RightsKept& kept);
 // Before a changing command on a roster that the user cannot save.
 void writeRosterReadOnly(std::ostream& out);
 
+// What a command's saves have to say (roster_file.h), after its output:
+// the rights kept, the lock's fallback, the undo file not kept, in that
+// order, each that there is.
+void writeRosterNotices(std::ostream& out, const RosterNotices& notices);
+
 }  // namespace qingwu

@@ -3,7 +3,7 @@
 namespace qingwu {
 
 DialogEnd saveFile(Session& session) {
-  if (session.keep()) session.out() << "文件写入成功\n";
+  if (session.saveNow()) session.out() << "文件写入成功\n";
   return DialogEnd::kKept;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+// Menu 6: writing the roster file from the run's records.
 
 #include "commands/session.h"
 

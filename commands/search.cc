@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/gbk_character.h"
 #include "commands/answers.h"
 #include "commands/edit_student.h"
 #include "commands/guidance.h"
@@ -36,26 +37,26 @@ bool askAbout(Session& session, SearchMode mode, Student* predecessor,
 bool holdsGbk(std::string_view whole, std::string_view part) {
   for (size_t at = 0; at + part.size() <= whole.size();) {
     if (whole.compare(at, part.size(), part) == 0) return true;
-    at += static_cast<unsigned char>(whole[at]) >= 0x81 ? 2 : 1;
+    at += gbkCharacterAt(whole, at);
   }
   return false;
 }
 
 // What a search looked for: guided, a part of a name or of a number, and
 // the words when nothing holds it.
-struct Looked {
+struct Sought {
   const char* field;  // "姓名" or "学号"
   std::string key;
 };
 
-void sayNothingHolds(std::ostream& out, const Looked& looked) {
-  out << "没有" << looked.field << "含「" << looked.key << "」的学生\n";
+void sayNothingHolds(std::ostream& out, const Sought& sought) {
+  out << "没有" << sought.field << "含「" << sought.key << "」的学生\n";
 }
 
 // Guided viewing: the matches by their rows, in pages when they are more
 // than the screen holds.
 template <typename Matcher>
-void listViewedMatches(Session& session, const Matcher& matches, const Looked& looked) {
+void listViewedMatches(Session& session, const Matcher& matches, const Sought& sought) {
   std::vector<NumberedRecord> found;
   int row = 0;
   for (const Student* record = session.list().first(); record != nullptr;
@@ -74,17 +75,17 @@ void listViewedMatches(Session& session, const Matcher& matches, const Looked& l
     }
   }
   out << kSeparatorLine;
-  if (found.empty()) sayNothingHolds(out, looked);
+  if (found.empty()) sayNothingHolds(out, sought);
 }
 
 // Lists the matches numbered from 0; guided, by their rows in the roster.
 template <typename Matcher>
 void listMatches(Session& session, SearchMode mode, const Matcher& matches,
-                 const Looked& looked) {
+                 const Sought& sought) {
   std::ostream& out = session.out();
   const bool guided = session.guidance().on;
   if (guided && mode == SearchMode::kView) {
-    listViewedMatches(session, matches, looked);
+    listViewedMatches(session, matches, sought);
     return;
   }
   writeSearchHeader(out);
@@ -107,7 +108,7 @@ void listMatches(Session& session, SearchMode mode, const Matcher& matches,
   out << kSeparatorLine;
   if (matchCount != 0) return;
   if (guided) {
-    sayNothingHolds(out, looked);
+    sayNothingHolds(out, sought);
   } else {
     out << "用点心叭，没有需要的数据\n";
   }

@@ -1,4 +1,6 @@
 #pragma once
+// Finding records by name or number: menu 3 to view them, 4 and 5 to
+// delete or change what was found.
 
 #include "commands/session.h"
 

@@ -1,31 +1,17 @@
 #pragma once
-// One command's work on the roster, in one place: the session takes the
-// lock, loads the list, runs the command's dialog over it and saves what the
-// dialog kept. A dialog only says what it did (DialogEnd), and where its
-// changes must reach the file before it goes on (keep()); it never locks,
-// loads or saves by itself.
+// One command's dialog over the roster, in one place: the session runs the
+// command's roster work (roster/roster_command.h: the lock, the load, the
+// saves, as the menu table's RosterWork says) around its dialog, and says
+// on the console what the roster work has to say. A dialog only says what it
+// did (DialogEnd), and where its changes must reach the file before it goes
+// on (saveNow()); it never locks, loads or saves by itself.
 //
-//   work         lock held                   loaded   written
-//   kViews       to load, and to write a     before   after the dialog, only where the
-//                due rewrite                          file was not in the saved form
-//                                                     and has not changed meanwhile
-//   kSaves       the whole command           before   at keep() and at the end
-//   kChanges     the whole command           before   at keep() and at the end; a
-//                                                     roster that cannot be saved is
-//                                                     refused before the dialog
-//   kReplaces    as kChanges                 when the dialog keeps the stored
-//                                            records (keepStoredRecords())
-//   kLooksUp     never (a reader's record    before   never
-//                lock while it reads)
-//
-// A user who may not write the roster (RosterFile::mayWrite) takes no lock:
-// a view or a save loads as kLooksUp does; a view is never rewritten, a save
-// is refused where it would have to write; a change is refused before the
-// dialog.
-//
-// A dialog left with kLeftAlone writes nothing at the end. A save of a list
-// that has not changed since the last save of the same command is not made
-// again.
+// Beyond the roster work's table: a change that the user may not make, or
+// that the roster cannot take (it cannot be opened for writing), is refused
+// before the dialog, and nobody waits for the roster meanwhile; a dialog
+// that holds the roster and waits too long for a key ends as at the end of
+// the input, and lets the roster go. A dialog left with kLeftAlone writes
+// nothing at the end.
 
 #include <functional>
 #include <istream>
@@ -33,13 +19,11 @@
 
 #include "commands/guidance.h"
 #include "console/console.h"
+#include "roster/roster_command.h"
 #include "roster/roster_file.h"
-#include "roster/roster_lock.h"
 #include "roster/student_list.h"
 
 namespace qingwu {
-
-enum class RosterWork { kViews, kSaves, kChanges, kReplaces, kLooksUp };
 
 // What a dialog did with the list.
 enum class DialogEnd {
@@ -59,7 +43,8 @@ class Session {
 
   using Dialog = std::function<DialogEnd(Session&)>;
 
-  // `guidance` is what the dialogs on this session are guided by.
+  // `guidance` is what the dialogs on this session are guided by. The
+  // roster's path is resolved for the command here.
   // REQUIRES: `roster` outlives the session. Nothing is opened yet.
   Session(Console& console, RosterFile& roster, Guidance guidance = {});
   Session(const Session&) = delete;
@@ -82,8 +67,9 @@ class Session {
 
   // For the dialog: the changes so far reach the roster file now, as the
   // work says (a view writes only its due rewrite). False when that failed
-  // (said); the dialog then ends at once (stopped()).
-  bool keep();
+  // (said); the dialog then ends at once (stopped()), unless the user may
+  // only read the roster (said too).
+  bool saveNow();
 
   // For a kReplaces dialog: the stored records count (they are loaded), or
   // none do. keepStoredRecords() is false when the roster cannot be read.
@@ -100,32 +86,20 @@ class Session {
   Outcome outcome() const { return outcome_; }
 
  private:
-  // Takes the roster's lock. While another session holds it, says so once
-  // and waits; at a terminal Enter gives the wait up.
-  bool lockRoster();
+  // Takes the roster as the work says. While another session holds it,
+  // says so once and waits; at a terminal Enter gives the wait up.
+  bool begin(RosterWork work);
+  // Said before the first question instead of after the typing.
+  void refuseTheChange();
   bool load();
-  bool save();
-  // A view's rewrite into the saved form, where it is due and the file is
-  // still the one that was loaded.
-  void writeDueRewrite();
-  void finish();
+  void sayNotices();
   bool check(const RosterStatus& status);
 
   Console& console_;
   RosterFile& roster_;
   Guidance guidance_;
-  RosterWork work_ = RosterWork::kViews;
-  RosterLock lock_;
-  // What the load found, for a view's rewrite.
-  LoadedFrom loaded_;
-  // The list's generation at the command's last save, so none is made twice.
-  bool saved_ = false;
-  uint64_t savedGeneration_ = 0;
+  RosterCommand command_;
   Outcome outcome_ = Outcome::kGoingOn;
-  bool readOnly_ = false;  // this user may not write the roster
-  // Where the roster's path led at the start of the command: resolved once.
-  FileLocation location_;
-  bool located_ = false;
   Notice notice_ = Notice::kNone;
 };
 

@@ -120,9 +120,7 @@ std::string Console::pathOf(const std::string& typed) const {
   return terminal_ != nullptr ? terminal_->fromGbk(typed) : typed;
 }
 
-bool Console::canWatchForEnter() const {
-  return terminal_ != nullptr && terminal_->inputIsTerminal();
-}
+bool Console::canWatchForEnter() const { return inputIsTerminal(); }
 
 bool Console::enterPressedWithin(int milliseconds) {
   out_.flush();
@@ -135,16 +133,8 @@ void Console::dropTypedKeys() {
   if (canWatchForEnter()) terminal_->dropTypedKeys();
 }
 
-void Console::growLoginDelays(std::function<void(int, std::chrono::seconds)> report) {
-  loginDelay_.growAfterThree();
-  reportWrongPassword_ = std::move(report);
-}
-
-void Console::delayNextLogin() {
-  if (terminal_ == nullptr || !terminal_->inputIsTerminal()) return;
-  const int inARow = loginDelay_.inARow() + 1;
-  if (reportWrongPassword_) reportWrongPassword_(inARow, loginDelay_.waitFor(inARow));
-  loginDelay_.wrong();
+bool Console::inputIsTerminal() const {
+  return terminal_ != nullptr && terminal_->inputIsTerminal();
 }
 
 }  // namespace qingwu

@@ -1,7 +1,9 @@
 #pragma once
 // The console as the dialogs see it: GBK text streams, clearing the screen,
-// reading a secret without echo, and ending the process. Behind it is either
-// the terminal or, for tests and fuzzers, plain string streams.
+// reading a secret without echo and a file's name with line editing, how
+// long the input may pause, and the wait for another session. Behind it is
+// either the terminal or, for tests and fuzzers, plain string streams. It
+// never ends the process: only the shell does.
 
 #include <chrono>
 #include <functional>
@@ -10,7 +12,6 @@
 #include <ostream>
 #include <string>
 
-#include "console/login_delay.h"
 #include "console/terminal_streams.h"
 
 namespace qingwu {
@@ -67,15 +68,8 @@ class Console {
   bool enterPressedWithin(int milliseconds);
   void dropTypedKeys();
 
-  // After a wrong password at a terminal: the wait before the next try
-  // (login_delay.h), told first to the report, if any, with the count of
-  // wrong passwords in a row. From a pipe there is no wait.
-  void delayNextLogin();
-  // A right password: the next wrong one waits as the first did.
-  void loginSucceeded() { loginDelay_.right(); }
-  // The kiosk's: waits that grow after the third wrong password in a row,
-  // and each wrong one reported (to the system log).
-  void growLoginDelays(std::function<void(int inARow, std::chrono::seconds wait)> report);
+  // Whether what is read is typed at a terminal (not a pipe's, a file's).
+  bool inputIsTerminal() const;
 
   // The kiosk's screen: clearing it erases the terminal's scrollback too,
   // so that nobody can scroll back to what the last person saw.
@@ -130,8 +124,6 @@ class Console {
   std::ostream* errElsewhere_ = nullptr;
   TerminalStreams* terminal_ = nullptr;
   bool eraseScrollback_ = false;
-  LoginDelay loginDelay_;
-  std::function<void(int, std::chrono::seconds)> reportWrongPassword_;
 };
 
 }  // namespace qingwu

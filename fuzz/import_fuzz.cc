@@ -20,11 +20,12 @@
 
 #include "roster/roster_format.h"
 #include "roster/saved_form.h"
-#include "spreadsheet/csv_rows.h"
-#include "spreadsheet/roster_import.h"
-#include "spreadsheet/spreadsheet_input.h"
-#include "spreadsheet/text_source.h"
-#include "spreadsheet/text_table.h"
+#include "spreadsheet/import/roster_import.h"
+#include "spreadsheet/import/spreadsheet_input.h"
+#include "spreadsheet/text/byte_source.h"
+#include "spreadsheet/text/csv_rows.h"
+#include "spreadsheet/text/text_rows.h"
+#include "spreadsheet/workbooks/workbook_formats.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!qingwu::importRecords(bytes, &imported)) return 0;
   // However the rows are cut into tables, the import is the same.
   const std::string whole = outcomeOf(imported);
-  const bool text = qingwu::spreadsheetKindOf(bytes) == qingwu::SpreadsheetKind::kText;
+  const bool text = !qingwu::beginsAsAWorkbook(bytes.substr(0, qingwu::kWorkbookStart));
   for (size_t rows : {size_t{1}, size_t{3}, SIZE_MAX}) {
     if (!text) break;
     qingwu::ImportedRecords cut;

@@ -16,10 +16,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "fuzz/fuzz_roster_path.h"
+#include "roster/lock_waiter.h"
 #include "roster/roster_file.h"
 #include "roster/saved_form.h"
 
@@ -119,6 +121,15 @@ void changeElsewhere(Script& script) {
   }
 }
 
+// The lock as a command takes it (roster_command.h); nobody else holds it.
+void lockRoster(const RosterFile& roster, RosterLock* lock) {
+  qingwu::FileLocation location;
+  check(roster.locate(&location));
+  const std::function<void()> none;
+  qingwu::SayingWaiter waiter(none);
+  check(roster.lock(std::move(location), lock, waiter).ok());
+}
+
 // A save, and what it must leave: the plain form of the list, and, where
 // it wrote a new file, a note that the next load keeps: trusted, or made in
 // the tick of the file's change and confirmed by the digest of its bytes.
@@ -151,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StudentList& list = roster.records();
   for (int command = 0; command < 16 && !script.done(); ++command) {
     RosterLock lock;
-    check(roster.lock(&lock, {}).ok());
+    lockRoster(roster, &lock);
     check(roster.load(lock, list).ok());
     const int edits = script.byte() % 8;
     for (int edit = 0; edit < edits && !script.done(); ++edit) {

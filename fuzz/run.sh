@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${QINGWU_FUZZ_SECONDS:-45}
-# The contained reader's bounds (spreadsheet/contained_workbook.h).
+# The contained reader's bounds (spreadsheet/workbooks/contained_workbook.h).
 reader_mb=384
 reader_seconds=8
 

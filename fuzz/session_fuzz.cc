@@ -16,10 +16,11 @@
 
 #include "console/console.h"
 #include "fuzz/fuzz_roster_path.h"
+#include "password/password_source.h"
+#include "roster/roster_command.h"
 #include "roster/roster_file.h"
 #include "roster/saved_form.h"
 #include "shell/login_screen.h"
-#include "shell/password_source.h"
 
 namespace {
 
@@ -35,19 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qingwu::Console console(in, out);
   const qingwu::PasswordSource password(std::string("1"), std::nullopt);
   qingwu::RosterFile roster(fuzzRosterPath());
+  qingwu::LoginSetting setting;
 #ifdef QINGWU_FUZZ_GUIDED
-  qingwu::Guided guided;
-  guided.guidance.on = true;
-  qingwu::runLoginLoop(console, password, roster, qingwu::LoginRoad::kOrdinary, guided);
-#else
-  qingwu::runLoginLoop(console, password, roster);
+  setting.guided.guidance.on = true;
 #endif
+  qingwu::runLoginLoop(console, password, roster, setting);
 
   qingwu::StudentList list;
-  if (!roster.load(list).ok()) std::abort();
+  qingwu::RosterCommand reader(roster);
+  if (!reader.load(list).ok()) std::abort();
   // The run's list, where it was kept rather than read again, holds what the
   // file holds: the fast path against the plain one.
-  if (roster.load(roster.records()).ok() &&
+  if (reader.load(roster.records()).ok() &&
       qingwu::SavedForm::of(roster.records()) != qingwu::SavedForm::of(list)) {
     std::abort();
   }

@@ -11,13 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "spreadsheet/cell_table.h"
-#include "spreadsheet/spreadsheet_input.h"
-#include "spreadsheet/workbook_cells.h"
+#include "spreadsheet/cells/cell_table.h"
+#include "spreadsheet/workbooks/workbook_formats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  if (qingwu::spreadsheetKindOf(bytes) == qingwu::SpreadsheetKind::kText) return 0;
+  if (!qingwu::beginsAsAWorkbook(bytes.substr(0, qingwu::kWorkbookStart))) return 0;
   // Every sheet, as the import gets them: the rows in order, inside the
   // largest sheet.
   std::vector<qingwu::CellTable> tables;

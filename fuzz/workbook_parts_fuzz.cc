@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "spreadsheet/ods_reader.h"
-#include "spreadsheet/package_parts.h"
-#include "spreadsheet/workbook_cells.h"
-#include "spreadsheet/workbook_limits.h"
-#include "spreadsheet/xlsx_reader.h"
+#include "spreadsheet/workbooks/ods_reader.h"
+#include "spreadsheet/workbooks/package_parts.h"
+#include "spreadsheet/workbooks/workbook_file.h"
+#include "spreadsheet/workbooks/workbook_limits.h"
+#include "spreadsheet/workbooks/xlsx_reader.h"
 
 namespace {
 
@@ -54,11 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   qingwu::WorkbookSheets sheets;
   try {
+    const qingwu::WorkbookFile file(parts);
     if (ods) {
-      qingwu::isOpenDocumentSpreadsheet(parts);
-      qingwu::readOds(parts, &sheets);
+      qingwu::isOpenDocumentSpreadsheet(file);
+      qingwu::readOds(file, &sheets);
     } else {
-      qingwu::readXlsx(parts, &sheets);
+      qingwu::readXlsx(file, &sheets);
     }
   } catch (const qingwu::WorkbookTooComplex&) {
     return 0;  // refused past a limit, as every caller of the readers takes it

@@ -4,11 +4,10 @@
 #include <cctype>
 #include <limits>
 
+#include "charset/gbk_character.h"
+
 namespace qingwu {
 namespace {
-
-// GBK: a byte of 0x81 or more starts a character of two bytes.
-constexpr bool startsAPair(char c) { return static_cast<unsigned char>(c) >= 0x81; }
 
 // The ideographic space, U+3000, in GBK.
 constexpr std::string_view kIdeographicSpace = "\xA1\xA1";
@@ -18,14 +17,6 @@ constexpr std::string_view kIdeographicSpace = "\xA1\xA1";
 size_t blankAt(std::string_view gbk, size_t at) {
   if (isBlankByte(gbk[at])) return 1;
   return gbk.substr(at, 2) == kIdeographicSpace ? 2 : 0;
-}
-
-// The bytes of the character at `at`: two for a lead byte and a trail byte
-// (0x40 to 0xFE), one for anything else.
-size_t characterAt(std::string_view gbk, size_t at) {
-  if (!startsAPair(gbk[at]) || at + 1 >= gbk.size()) return 1;
-  const auto trail = static_cast<unsigned char>(gbk[at + 1]);
-  return trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1;
 }
 
 // The bytes a text is looked at for, byte by byte: blanks, line breaks and
@@ -49,7 +40,7 @@ std::string asciiForms(std::string_view gbk) {
   std::string out;
   out.reserve(gbk.size());
   for (size_t at = 0; at < gbk.size();) {
-    const size_t size = characterAt(gbk, at);
+    const size_t size = gbkCharacterAt(gbk, at);
     const auto second = static_cast<unsigned char>(size == 2 ? gbk[at + 1] : 0);
     if (size == 2 && gbk[at] == '\xA3' && second >= 0xA1 && second <= 0xFE) {
       out += static_cast<char>(second - 0x80);
@@ -86,7 +77,7 @@ ValueFault readText(std::string_view value, InnerBlanks blanks, std::string* tex
     }
     const auto byte = static_cast<unsigned char>(value[at]);
     control = control || byte < 0x20 || byte == 0x7F;
-    const size_t size = characterAt(value, at);
+    const size_t size = gbkCharacterAt(value, at);
     text->append(value, at, size);
     at += size;
   }
@@ -153,7 +144,7 @@ std::string shownValue(std::string_view value) {
       at += value.substr(at, 2) == "\r\n" ? 2 : 1;
       continue;
     }
-    const size_t size = characterAt(value, at);
+    const size_t size = gbkCharacterAt(value, at);
     shown.append(value, at, size);
     at += size;
   }
@@ -166,9 +157,7 @@ std::string typedText(std::string word) {
   if (word.size() <= kLongestField) return word;
   size_t kept = 0;
   while (kept < word.size()) {
-    // A GBK lead byte (0x81 to 0xFE) starts a character of two bytes.
-    const auto lead = static_cast<unsigned char>(word[kept]);
-    const size_t width = lead >= 0x81 && lead <= 0xFE ? 2 : 1;
+    const size_t width = gbkCharacterAt(word, kept);
     if (kept + width > kLongestField) break;
     kept += width;
   }
@@ -244,7 +233,7 @@ std::string_view withoutBlanksAround(std::string_view gbk) {
   size_t end = 0;
   for (size_t at = 0; at < gbk.size();) {
     const size_t blank = blankAt(gbk, at);
-    at += blank != 0 ? blank : characterAt(gbk, at);
+    at += blank != 0 ? blank : gbkCharacterAt(gbk, at);
     if (blank == 0) end = at;
   }
   return gbk.substr(0, end);
@@ -283,13 +272,13 @@ std::string describeFault(ValueFault fault, std::string_view value) {
     case ValueFault::kControl:
       return shown + "含有控制字符";
     case ValueFault::kTooLong:
-      return shown + "超过 4096 字节";
+      return shown + "超过 " + std::to_string(kLongestField) + " 字节";
     case ValueFault::kNotAnInteger:
       return shown + "不是整数";
     case ValueFault::kTooLarge:
-      return shown + "超出范围（最大 2147483647）";
+      return shown + "超出范围（最大 " + std::to_string(std::numeric_limits<int32_t>::max()) + "）";
     case ValueFault::kTooSmall:
-      return shown + "超出范围（最小 -2147483648）";
+      return shown + "超出范围（最小 " + std::to_string(std::numeric_limits<int32_t>::min()) + "）";
     case ValueFault::kNotADate:
       return shown + "不是日期";
     case ValueFault::kNoGbkForm:

@@ -2,7 +2,7 @@
 // What a value of each field of a record is, and the ways a value is read,
 // side by side. Every rule of a field stands here and in field_rules.cc;
 // the names people see stand with the dialogs (commands/field_prompts.h)
-// and the spreadsheet (spreadsheet/field_names.h). Texts are GBK.
+// and the spreadsheet (spreadsheet/cells/field_names.h). Texts are GBK.
 //
 //   field     value                    typed answer     roster file         import / checked answer
 //   姓名 name  text, 1..4096 bytes,      the word as      the field as it     blanks around dropped;

@@ -41,26 +41,10 @@ bool isRegularFile(int fd, struct stat* info) {
 
 }  // namespace roster_file
 
-RosterStatus RosterFile::ensureExists() const {
-  FileLocation location;
-  return locate(&location) ? ensureExists(location) : RosterStatus();
-}
-
 RosterStatus RosterFile::ensureExists(const FileLocation& location) const {
   struct stat info;
   if (location.stat(&info) || errno != ENOENT) return {};
   return roster_file::createEmpty(location);
-}
-
-bool RosterFile::missing() const {
-  FileLocation location;
-  struct stat info;
-  return locateFile(path_, &location) && !location.stat(&info) && errno == ENOENT;
-}
-
-bool RosterFile::mayWrite() const {
-  FileLocation location;
-  return !locate(&location) || mayWrite(location);  // the lock will say why not
 }
 
 bool RosterFile::mayWrite(const FileLocation& location) const {
@@ -68,6 +52,12 @@ bool RosterFile::mayWrite(const FileLocation& location) const {
   if (!location.stat(&info)) return true;
   return ::faccessat(location.directory.get(), location.name.c_str(), W_OK,
                      AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+RosterNotices RosterFile::takeNotices() {
+  RosterNotices taken = std::move(notices_);
+  notices_ = RosterNotices();
+  return taken;
 }
 
 }  // namespace qingwu

@@ -4,19 +4,22 @@
 // roster_writing.cc). How the turns are kept, and why, is told once, at the
 // top of roster_locking.cc.
 //
-// Calling sequence of a command that changes the roster:
+// A command resolves the roster's path once (locate()) and hands where it
+// led to every call; roster_command.h does that for the commands and the
+// import. Calling sequence of a command that changes the roster:
 //
+//   FileLocation location;   roster.locate(&location);
 //   RosterLock lock;
-//   RosterStatus status = roster.lock(&lock, waiter);   // waits its turn
-//   if (status.ok()) status = roster.load(lock, roster.records());
-//   ... the dialog changes roster.records() ...
-//   if (status.ok()) status = roster.save(lock, roster.records());
+//   RosterStatus status = roster.lock(std::move(location), &lock, waiter);
+//   if (status.ok()) status = roster.load(lock, list);
+//   ... the dialog changes the list ...
+//   if (status.ok()) status = roster.save(lock, list);
 //   lock.release();                                      // or its destructor
 //
 // A command that only views may let the lock go right after load() and take
 // it again for a save, which it makes only where unchangedSince() says the
 // file is still the one it loaded. A reader that takes no lock calls
-// load(list) alone.
+// load(location, list) alone.
 //
 // Errors: every call says what went wrong as a RosterStatus (roster_status.h);
 // none prints. After a failed lock() the lock is not held. After a failed
@@ -25,9 +28,9 @@
 // failed is left empty or part-filled and is read again by the next load().
 
 #include <cstdint>
+#include <sys/stat.h>
 #include <sys/types.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -42,6 +45,8 @@
 namespace qingwu {
 
 inline constexpr const char* kRosterFileName = "Student.txt";
+
+class FormAgainstFile;
 
 // What a load found: the file's stamp as it was read, and whether its bytes
 // were exactly the form a save writes. Where the stamp could not be trusted
@@ -68,6 +73,20 @@ struct RightsKept {
   gid_t newGroup = 0;
 };
 
+// What a run's saves have to say, each the first time it happens: the
+// commands' layer says them (commands/roster_messages.h).
+struct RosterNotices {
+  // The first time a save had to keep another user's rights, how; of kind
+  // kNone else.
+  RightsKept rightsKept;
+  // The lock file's name, the first time the roster itself was locked
+  // because the directory takes no new file; else empty.
+  std::string lockFallback;
+  // The undo file's name, when the first changing save could not keep it
+  // (undo_file.h); else empty.
+  std::string undoMissed;
+};
+
 class RosterFile {
  public:
   explicit RosterFile(std::string path) : path_(std::move(path)) {}
@@ -76,44 +95,33 @@ class RosterFile {
 
   const std::string& path() const { return path_; }
 
-  // Where the path leads now (file_location.h); false with errno set. A
-  // command resolves it once and hands it to the calls that take it: each
-  // call without one resolves the path itself.
+  // Where the path leads now (file_location.h); false with errno set.
   bool locate(FileLocation* location) const { return locateFile(path_, location); }
 
-  // Creates a roster of zero bytes when nothing is at the path. Anything
+  // Creates a roster of zero bytes when nothing is at `location`. Anything
   // that is there, readable or not, is left alone.
-  RosterStatus ensureExists() const;
   RosterStatus ensureExists(const FileLocation& location) const;
-
-  // Whether nothing is at the roster's path (a directory without a roster
-  // yet); false where that cannot be told.
-  bool missing() const;
 
   // Whether this user may write the roster file (its mode, and an access
   // list where it has one; root may): only writers take the lock, anyone
   // else reads it as a reader does and makes no lock file. A missing
   // roster counts as writable: whoever makes it may write it.
-  bool mayWrite() const;
   bool mayWrite(const FileLocation& location) const;
 
   // -- Taking turns (roster_locking.cc) --
 
-  // Waits for and takes the exclusive lock on the roster, creating a missing
-  // roster; the path is resolved here, once for the command, and the lock
-  // keeps where it leads. `waiter` hears of a wait and may give it up
-  // (kGaveUp). Afterwards the lock holds the file as the last holder left
-  // it. A lock file that may not be used gives kLockNotTrusted; a user who
-  // may not write the roster gets kReadOnly, and no lock file is made.
-  RosterStatus lock(RosterLock* lock, LockWaiter& waiter) const;
+  // Waits for and takes the exclusive lock on the roster at `location`,
+  // creating a missing roster; the lock keeps where the path led.
+  // `waiter` hears of a wait and may give it up (kGaveUp). Afterwards the
+  // lock holds the file as the last holder left it. A lock file that may
+  // not be used gives kLockNotTrusted; a user who may not write the roster
+  // gets kReadOnly, and no lock file is made.
   RosterStatus lock(FileLocation location, RosterLock* lock, LockWaiter& waiter) const;
-  // The same, with `whileWaiting` run once before a wait.
-  RosterStatus lock(RosterLock* lock, const std::function<void()>& whileWaiting) const;
 
   // -- Reading (roster_reading.cc) --
 
   // Makes `list` hold the records of the locked roster, or without a lock,
-  // of the file the path leads to now: a save replaces the file whole, so a
+  // of the file at `location`: a save replaces the file whole, so a
   // reader sees one roster or the other. A list that this roster file loaded
   // or saved before, unchanged since, on a file that is still exactly as it
   // was then (KnownContent), is kept as it is, not read again; any other list
@@ -121,7 +129,6 @@ class RosterFile {
   // Fails with kOpenFailed when the file is missing or not a regular file,
   // with kFormatFault at a field that cannot be read, and with kOutOfMemory.
   RosterStatus load(RosterLock& lock, StudentList& list, LoadedFrom* from = nullptr);
-  RosterStatus load(StudentList& list, LoadedFrom* from = nullptr);
   RosterStatus load(const FileLocation& location, StudentList& list, LoadedFrom* from = nullptr);
 
   // The list of the run's commands, kept between them (see load()).
@@ -153,24 +160,24 @@ class RosterFile {
   // writing (a save replaces it or rewrites it in place).
   bool canSave(const RosterLock& lock) const;
 
-  // The undo file's name when the first changing save of the run could not
-  // keep it (undo_file.h), until it has been said; else empty.
-  const std::string& undoMissed() const { return undoMissed_; }
-  void forgetUndoMissed() { undoMissed_.clear(); }
-
-  // The first time in this run that a save had to keep another user's
-  // rights, how, until it has been said; else of kind kNone.
-  const RightsKept& rightsKept() const { return rightsKept_; }
-  void forgetRightsKept() { rightsKept_ = RightsKept(); }
-
-  // The lock file's name the first time in this run that the roster itself
-  // was locked because the directory takes no new file, until it has been
-  // said; else empty.
-  const std::string& lockFallback() const { return fallbackNotice_; }
-  void forgetLockFallback() const { fallbackNotice_.clear(); }
+  // What this run's saves have to say, until it has been said (taken).
+  const RosterNotices& notices() const { return notices_; }
+  RosterNotices takeNotices();
 
  private:
   void noteRightsKept(const RightsKept& kept);
+  // The steps of save() (roster_writing.cc).
+  struct Replacing {
+    RosterStatus status;
+    bool refused = false;   // the directory takes no new file: rewrite in place
+    bool formUsed = false;  // the form went to the replacement already
+  };
+  void formToWrite(const RosterLock& lock, const StudentList& list, const struct stat& old,
+                   std::optional<FormAgainstFile>* form);
+  Replacing saveByReplacing(RosterLock& lock, const StudentList& list, FormAgainstFile& form,
+                            const struct stat& named, bool firstChange);
+  RosterStatus saveInPlace(RosterLock& lock, const StudentList& list, FormAgainstFile& form,
+                           int writable, bool formUsed, bool firstChange);
   RosterStatus lockTheRosterItself(RosterLock* lock, FileLocation location,
                                    LockWaiter& waiter) const;
   // Makes `list` hold the roster open as `fd`, found with `stamp` after
@@ -182,11 +189,9 @@ class RosterFile {
   StudentList records_;
   KnownContent known_;             // what the roster file is known to hold
   bool changedInThisRun_ = false;  // a save of this run has changed the file
-  std::string undoMissed_;         // the undo file that this run could not keep
-  RightsKept rightsKept_;          // to be said
+  mutable RosterNotices notices_;  // to be said; the lock's fallback is noted by lock()
   bool rightsSaid_ = false;        // rights were kept once in this run
   mutable bool fellBack_ = false;  // the roster itself was locked in this run
-  mutable std::string fallbackNotice_;
 };
 
 }  // namespace qingwu

@@ -127,17 +127,6 @@ bool markedIs(const UniqueFd& mark, const struct stat& roster) {
 
 }  // namespace
 
-RosterStatus RosterFile::lock(RosterLock* lock, const std::function<void()>& whileWaiting) const {
-  SayingWaiter waiter(whileWaiting);
-  return this->lock(lock, waiter);
-}
-
-RosterStatus RosterFile::lock(RosterLock* lock, LockWaiter& waiter) const {
-  FileLocation location;
-  if (!locate(&location)) return RosterStatus::fromErrno(errno);
-  return this->lock(std::move(location), lock, waiter);
-}
-
 RosterStatus RosterFile::lock(FileLocation location, RosterLock* lock,
                               LockWaiter& anyWaiter) const {
   OnceWaiter waiter(anyWaiter);
@@ -163,7 +152,7 @@ RosterStatus RosterFile::lock(FileLocation location, RosterLock* lock,
         return RosterStatus::lockUnopenable(lockName, opening.info.st_uid, opening.info.st_gid,
                                             opening.info.st_mode);
       case LockFileOpening::kNoRoom:
-        if (!fellBack_) fallbackNotice_ = lockName;
+        if (!fellBack_) notices_.lockFallback = lockName;
         fellBack_ = true;
         return lockTheRosterItself(lock, std::move(location), waiter);
       case LockFileOpening::kFailed:

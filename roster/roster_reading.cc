@@ -57,12 +57,6 @@ RosterStatus RosterFile::load(RosterLock& lock, StudentList& list, LoadedFrom* f
   return readUnlessKnown(lock.fd(), FileStamp::of(before), clock, list, from);
 }
 
-RosterStatus RosterFile::load(StudentList& list, LoadedFrom* from) {
-  FileLocation location;
-  if (!locate(&location)) return RosterStatus::fromErrno(errno);
-  return load(location, list, from);
-}
-
 RosterStatus RosterFile::load(const FileLocation& location, StudentList& list,
                               LoadedFrom* from) {
   const auto deadline = std::chrono::steady_clock::now() + kMostReaderWait;

@@ -1,5 +1,6 @@
 #pragma once
-// The outcome of a roster-file operation. Only the shell turns it into words.
+// The outcome of a roster-file operation. Only the commands' messages turn it
+// into words (commands/roster_messages.h).
 
 #include <sys/types.h>
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "shell/password_file.h"
+#include "password/password_file.h"
 #include "shell/system_log.h"
 
 namespace qingwu {

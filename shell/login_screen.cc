@@ -31,15 +31,16 @@ void sayTheLoginIsClosed(Console& console, const Guidance& guidance) {
 }
 
 // A typed word that is not exactly what was typed (a character with no GBK
-// form became '?') is never the password.
-bool teacherPasswordTyped(Console& console, const TeacherPassword& password,
-                          const char* prompt) {
+// form became '?') is never the password. A wrong one typed at a terminal
+// waits before the next try.
+bool teacherPasswordTyped(Console& console, const TeacherPassword& password, const char* prompt,
+                          LoginDelay& delay) {
   console.out() << prompt;
   Secret typed = console.readHiddenWord();
   const bool right = typed.text && typed.exact && password.matches(*typed.text);
   if (typed.text) ::explicit_bzero(typed.text->data(), typed.text->size());
-  if (right) console.loginSucceeded();
-  if (!right && typed.text) console.delayNextLogin();
+  if (right) delay.right();
+  if (!right && typed.text && console.inputIsTerminal()) delay.wrong();
   return right;
 }
 
@@ -54,9 +55,9 @@ LoginOutcome afterRosterFailure(Console& console, LoginRoad road, const Guidance
 }  // namespace
 
 LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
-                         RosterFile& roster, LoginRoad road, const Guided& guided,
-                         bool teacherIdledOut) {
-  const Guidance& guidance = guided.guidance;
+                         RosterFile& roster, LoginSetting& setting, bool teacherIdledOut) {
+  const LoginRoad road = setting.road;
+  const Guidance& guidance = setting.guided.guidance;
   // Input that paused too long ended the last dialog as if it had ended.
   console.resumeAfterIdle();
   console.clearScreen();
@@ -69,7 +70,7 @@ LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
   switch (*choice) {
     case '0':
       if (road == LoginRoad::kKiosk &&
-          !teacherPasswordTyped(console, passwords.current(), "请输入教师密码：")) {
+          !teacherPasswordTyped(console, passwords.current(), "请输入教师密码：", setting.delay)) {
         break;
       }
       console.out() << "请按任意键退出";
@@ -78,8 +79,8 @@ LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
       TeacherPassword password = passwords.current();
       if (!password.configured()) {
         sayTheLoginIsClosed(console, guidance);
-      } else if (teacherPasswordTyped(console, password, "请输入密码：")) {
-        if (!teacherMenu(console, roster, guided)) {
+      } else if (teacherPasswordTyped(console, password, "请输入密码：", setting.delay)) {
+        if (!teacherMenu(console, roster, setting.guided)) {
           return afterRosterFailure(console, road, guidance);
         }
         // The next login screen of a classroom terminal says why the
@@ -100,11 +101,11 @@ LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
 }
 
 int runLoginLoop(Console& console, const PasswordSource& passwords, RosterFile& roster,
-                 LoginRoad road, const Guided& guided, LoginOutcome* ended) {
+                 LoginSetting& setting, LoginOutcome* ended) {
   LoginOutcome outcome = LoginOutcome::kShowAgain;
   do {
     const bool idledOut = outcome == LoginOutcome::kIdledOut;
-    outcome = loginScreen(console, passwords, roster, road, guided, idledOut);
+    outcome = loginScreen(console, passwords, roster, setting, idledOut);
   } while (outcome == LoginOutcome::kShowAgain || outcome == LoginOutcome::kIdledOut);
   console.out().flush();
   if (ended != nullptr) *ended = outcome;

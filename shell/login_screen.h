@@ -2,9 +2,10 @@
 // The way into the program: the login banner and its three choices.
 
 #include "console/console.h"
+#include "password/password_source.h"
 #include "roster/roster_file.h"
+#include "shell/login_delay.h"
 #include "shell/office_files.h"
-#include "shell/password_source.h"
 
 namespace qingwu {
 
@@ -21,6 +22,13 @@ enum class LoginOutcome {
 // login screen after a roster failure or a pause of the input.
 enum class LoginRoad { kOrdinary, kKiosk };
 
+// How the login screen behaves, and what it keeps from pass to pass.
+struct LoginSetting {
+  LoginRoad road = LoginRoad::kOrdinary;
+  Guided guided;     // --guided: the hints, and the office's files
+  LoginDelay delay;  // after a wrong password; growing in the kiosk
+};
+
 // One pass of the login screen: 1 asks for the teacher's password and runs
 // the teacher menu (or says that no password is set yet), 2 runs the student
 // lookup, 0 or the end of the input quits (in the kiosk, 0 asks for the
@@ -30,14 +38,12 @@ enum class LoginRoad { kOrdinary, kKiosk };
 // gives kIdledOut, and the next pass, told `teacherIdledOut`, says so above
 // the banner.
 LoginOutcome loginScreen(Console& console, const PasswordSource& passwords,
-                         RosterFile& roster, LoginRoad road = LoginRoad::kOrdinary,
-                         const Guided& guided = {}, bool teacherIdledOut = false);
+                         RosterFile& roster, LoginSetting& setting, bool teacherIdledOut = false);
 
 // Shows the login screen until the user quits; returns the exit status: 0,
 // or 1 after a roster failure. `ended`, if given, is told how it ended
 // (kQuit, kInputEnded or kRosterFailed).
-int runLoginLoop(Console& console, const PasswordSource& passwords,
-                 RosterFile& roster, LoginRoad road = LoginRoad::kOrdinary,
-                 const Guided& guided = {}, LoginOutcome* ended = nullptr);
+int runLoginLoop(Console& console, const PasswordSource& passwords, RosterFile& roster,
+                 LoginSetting& setting, LoginOutcome* ended = nullptr);
 
 }  // namespace qingwu

@@ -20,16 +20,16 @@
 #include "console/console.h"
 #include "console/terminal_streams.h"
 #include "files/unique_fd.h"
+#include "password/password_file.h"
+#include "password/password_source.h"
 #include "roster/roster_file.h"
 #include "shell/kiosk_set_up.h"
 #include "shell/log_stream.h"
 #include "shell/login_screen.h"
 #include "shell/options.h"
-#include "shell/password_file.h"
-#include "shell/password_source.h"
 #include "shell/set_password.h"
-#include "shell/system_log.h"
 #include "shell/spreadsheet_tasks.h"
+#include "shell/system_log.h"
 
 namespace {
 
@@ -66,25 +66,8 @@ qingwu::Guided guidedOf(qingwu::TerminalStreams& streams, const qingwu::Options&
   const char* setting = std::getenv(qingwu::kGuidedVariable);
   qingwu::Guided guided;
   guided.guidance.on = options.guided || (setting != nullptr && std::strcmp(setting, "1") == 0);
-  if (!guided.guidance.on) return guided;
-  guided.office.readList = [&streams](const std::string& path, qingwu::ImportedRecords* list) {
-    return qingwu::readClassList(streams, path, qingwu::SpreadsheetText::Encoding::kGuess, true,
-                                 list);
-  };
-  guided.office.importList = [&streams](qingwu::ImportedRecords& list, bool replace, bool dryRun,
-                                        qingwu::LockWaiter& waiter) {
-    return qingwu::importClassList(streams, list, replace, dryRun, waiter);
-  };
-  guided.office.exportFile = [&streams](const std::string& path) {
-    return qingwu::exportSpreadsheet(streams, path);
-  };
+  if (guided.guidance.on) guided.office = &streams;
   return guided;
-}
-
-// Why a directory could not be entered (GBK): what is missing is a
-// directory.
-std::string whyNotEntered(int error) {
-  return error == ENOENT ? "没有这个目录" : qingwu::systemErrorWords(error);
 }
 
 // -C DIR, each in turn: the line that says why one cannot be entered, or
@@ -94,7 +77,7 @@ std::optional<std::string> directoryMistake(qingwu::TerminalStreams& streams,
   for (const std::string& directory : options.directories) {
     if (::chdir(directory.c_str()) != 0) {
       const int error = errno;
-      return "进不了目录 " + streams.toGbk(directory) + "：" + whyNotEntered(error);
+      return "进不了目录 " + streams.toGbk(directory) + "：" + qingwu::directoryErrorWords(error);
     }
   }
   return std::nullopt;
@@ -116,7 +99,7 @@ std::optional<std::string> kioskSetUpMistake(qingwu::TerminalStreams& streams,
                                              bool enterDirectories, const qingwu::UniqueFd& start) {
   if (enterDirectories) {
     if (start.valid() && ::fchdir(start.get()) != 0) {
-      return "进不了目录 .：" + qingwu::systemErrorWords(errno);
+      return "进不了目录 .：" + qingwu::directoryErrorWords(errno);
     }
     if (std::optional<std::string> mistake = directoryMistake(streams, options)) return mistake;
   }
@@ -137,8 +120,9 @@ int runInteractive(qingwu::TerminalStreams& streams, const qingwu::Options& opti
   console.setHoldingIdleLimit(holdingIdleSeconds(options));
   qingwu::PasswordSource passwords = teacherPasswords(streams, options, &streams.err());
   qingwu::RosterFile roster(qingwu::kRosterFileName);
-  return qingwu::runLoginLoop(console, passwords, roster, qingwu::LoginRoad::kOrdinary,
-                              guidedOf(streams, options));
+  qingwu::LoginSetting login;
+  login.guided = guidedOf(streams, options);
+  return qingwu::runLoginLoop(console, passwords, roster, login);
 }
 
 // The program left in front of a class: the keyboard cannot end it, only
@@ -179,16 +163,17 @@ int runKiosk(qingwu::TerminalStreams& streams, const qingwu::Options& options) {
   qingwu::PasswordSource passwords = teacherPasswords(streams, options, &console.err());
   console.setIdleLimit(options.idleSeconds);
   console.setHoldingIdleLimit(holdingIdleSeconds(options));
-  console.growLoginDelays([&log, &kiosk](int inARow, std::chrono::seconds wait) {
+  qingwu::LoginSetting login;
+  login.road = qingwu::LoginRoad::kKiosk;
+  login.guided = guidedOf(streams, options);
+  login.delay.growAfterThree([&log, &kiosk](int inARow, std::chrono::seconds wait) {
     log.say(LOG_WARNING, "wrong teacher password at the " + kiosk + " (" +
                              std::to_string(inARow) + " in a row; next try in " +
                              std::to_string(wait.count()) + " s)");
   });
   qingwu::RosterFile roster(qingwu::kRosterFileName);
   qingwu::LoginOutcome ended = qingwu::LoginOutcome::kQuit;
-  const int status =
-      qingwu::runLoginLoop(console, passwords, roster, qingwu::LoginRoad::kKiosk,
-                           guidedOf(streams, options), &ended);
+  const int status = qingwu::runLoginLoop(console, passwords, roster, login, &ended);
   streams.out().flush();
   log.say(LOG_NOTICE, kiosk + (ended == qingwu::LoginOutcome::kQuit
                                    ? " ended with the teacher's password"
@@ -248,9 +233,9 @@ int main(int argc, char** argv) {
   // A roster write beyond the file-size limit then fails and is reported,
   // instead of killing the process halfway through.
   std::signal(SIGXFSZ, SIG_IGN);
-  // Every command loads the roster into a list of its own: the memory that
-  // one list gave back serves the next one, instead of going back to the
-  // system and being faulted in, page by page, again.
+  // A list read anew (the run's list after the file changed, an import's,
+  // an export's) takes the memory the last one gave back, instead of that
+  // going back to the system and being faulted in, page by page, again.
   ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
   ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
   qingwu::TerminalStreams streams(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);

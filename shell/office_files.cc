@@ -4,13 +4,11 @@
 
 #include "commands/answers.h"
 #include "commands/console_waiter.h"
+#include "files/file_name.h"
+#include "shell/spreadsheet_tasks.h"
 
 namespace qingwu {
 namespace {
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // The typed name without blanks around it (a slip of the keys far more
 // often than a file's name), or nothing when the user went back (Enter
@@ -38,7 +36,7 @@ void endWithPauseAfterTheName(Console& console, const Guidance& guidance) {
 
 }  // namespace
 
-void importFromMenu(Console& console, const OfficeTasks& office, const Guidance& guidance) {
+void importFromMenu(Console& console, TerminalStreams& streams, const Guidance& guidance) {
   std::ostream& out = console.out();
   std::optional<std::string> name =
       askFileName(console, "请输入要导入的名单文件名（按 Tab 补全，直接按 Enter 返回）：");
@@ -50,7 +48,8 @@ void importFromMenu(Console& console, const OfficeTasks& office, const Guidance&
   // whatever happens to the file meanwhile.
   ImportedRecords list;
   ConsoleWaiter waiter(console);
-  if (office.readList(path, &list) != 0 || office.importList(list, false, true, waiter) != 0) {
+  if (readClassList(streams, path, SpreadsheetText::Encoding::kGuess, true, &list) != 0 ||
+      importClassList(streams, list, false, true, waiter) != 0) {
     out << "没有导入任何记录\n";
     endWithPauseAfterTheName(console, guidance);
     return;
@@ -60,14 +59,14 @@ void importFromMenu(Console& console, const OfficeTasks& office, const Guidance&
   std::optional<char> how = readChoice(console.in());
   if (how == '0' || how == '1') {
     out.flush();
-    if (office.importList(list, how == '1', false, waiter) != 0) out << "没有导入任何记录\n";
+    if (importClassList(streams, list, how == '1', false, waiter) != 0) out << "没有导入任何记录\n";
   } else {
     out << "没有导入任何记录\n";
   }
   endWithPause(console, guidance);
 }
 
-void exportFromMenu(Console& console, const OfficeTasks& office, const Guidance& guidance) {
+void exportFromMenu(Console& console, TerminalStreams& streams, const Guidance& guidance) {
   std::ostream& out = console.out();
   out << "导出为 0.Excel 表格（.xlsx） 1.CSV 文本（.csv）（按 0 或 1，按其他键返回）";
   std::optional<char> kind = readChoice(console.in());
@@ -78,7 +77,7 @@ void exportFromMenu(Console& console, const OfficeTasks& office, const Guidance&
   std::optional<std::string> typed = askFileName(console, prompt);
   if (!typed) return;
   std::string name = typed->empty() ? "名册" + ending : *typed;
-  if (!endsWith(name, ending)) name += ending;
+  if (!hasEnding(name, ending)) name += ending;
   const std::string path = console.pathOf(name);
   struct stat existing;
   if (::stat(path.c_str(), &existing) == 0) {
@@ -88,7 +87,7 @@ void exportFromMenu(Console& console, const OfficeTasks& office, const Guidance&
   }
   if (readChoice(console.in()) != '0') return;
   out.flush();
-  office.exportFile(path);
+  exportSpreadsheet(streams, path);
   endWithPause(console, guidance);
 }
 

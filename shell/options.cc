@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "spreadsheet/workbooks/workbook_formats.h"
+
 namespace qingwu {
 namespace {
 
@@ -84,6 +86,114 @@ bool pick(Options* options, Options::Task task) {
   return true;
 }
 
+// The name of --encoding's value: utf-8, gbk or utf-16, in any case, its
+// hyphens left out; kGuess for any other.
+SpreadsheetText::Encoding encodingNamed(const char* value) {
+  std::string name;
+  for (const char* c = value; *c != '\0'; ++c) {
+    if (*c != '-') name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  }
+  using Encoding = SpreadsheetText::Encoding;
+  return name == "utf8" ? Encoding::kUtf8 : name == "gbk" ? Encoding::kGbk
+         : name == "utf16" ? Encoding::kUtf16 : Encoding::kGuess;
+}
+
+// The tasks an option goes with, one bit each.
+using Tasks = unsigned;
+constexpr Tasks taskBit(Options::Task task) { return 1u << static_cast<unsigned>(task); }
+
+// Which option goes with which task: one given with any other task is
+// refused as no option of that task. Checked in this order.
+struct TaskOption {
+  const char* name;  // as the refusal names it
+  bool (*given)(const Options& options);
+  Tasks tasks;
+};
+
+using Task = Options::Task;
+constexpr TaskOption kTaskOptions[] = {
+    {"--replace", [](const Options& o) { return o.replace; }, taskBit(Task::kImport)},
+    {"--dry-run", [](const Options& o) { return o.dryRun; }, taskBit(Task::kImport)},
+    {"--encoding", [](const Options& o) { return o.encoding != SpreadsheetText::Encoding::kGuess; },
+     taskBit(Task::kImport)},
+    {"--idle", [](const Options& o) { return o.idleGiven; },
+     taskBit(Task::kKiosk) | taskBit(Task::kInteractive)},
+    // Only the tasks that ask for or set the teacher's password use its file.
+    {"--password-file", [](const Options& o) { return o.passwordFile.has_value(); },
+     taskBit(Task::kInteractive) | taskBit(Task::kKiosk) | taskBit(Task::kSetPassword)},
+    // The hints are for the login screen's roads, in the kiosk too.
+    {"--guided", [](const Options& o) { return o.guided; },
+     taskBit(Task::kInteractive) | taskBit(Task::kKiosk)},
+};
+
+// What the command line said so far.
+struct Parsed {
+  Options options;
+  bool help = false;
+  bool version = false;
+  bool exportFileGiven = false;  // as --export=FILE
+};
+
+// Takes the option `option` (getopt_long's), typed as `typed`; false, with
+// `error` told why, for one that is wrong here.
+bool take(int option, const char* typed, Parsed* parsed, OptionError* error) {
+  Options& options = parsed->options;
+  bool taken = true;
+  switch (option) {
+    case 'h': parsed->help = true; break;
+    case 'V': parsed->version = true; break;
+    case kSetPassword: taken = pick(&options, Task::kSetPassword); break;
+    case kImport:
+      taken = pick(&options, Task::kImport) && options.file.empty();
+      options.file = ::optarg;
+      break;
+    case kReplace: options.replace = true; break;
+    case kDryRun: options.dryRun = true; break;
+    case kEncoding:
+      options.encoding = encodingNamed(::optarg);
+      if (options.encoding == SpreadsheetText::Encoding::kGuess) {
+        error->argument = std::string("--encoding ") + ::optarg;
+        return false;
+      }
+      break;
+    case kExport:
+      taken = pick(&options, Task::kExport);
+      if (::optarg != nullptr) {
+        taken = taken && options.file.empty();
+        options.file = ::optarg;
+        parsed->exportFileGiven = true;
+      }
+      break;
+    case kKiosk: taken = pick(&options, Task::kKiosk); break;
+    case kGuided: options.guided = true; break;
+    case kIdle:
+      options.idleGiven = true;
+      if (!readIdleSeconds(::optarg, &options.idleSeconds)) {
+        error->argument = std::string("--idle ") + ::optarg;
+        return false;
+      }
+      break;
+    case 'C': options.directories.push_back(::optarg); break;
+    case kPasswordFile:
+      taken = !options.passwordFile;
+      options.passwordFile = ::optarg;
+      break;
+    case ':':  // an option without its value, such as --import at the end
+      error->kind = OptionError::Kind::kNeedsValue;
+      error->argument = typed;
+      return false;
+    default:  // unknown or ambiguous
+      taken = false;
+      if (::optopt != 0 && ::optopt < 256 && typed[0] == '-' && typed[1] != '-') {
+        error->argument = std::string("-") + static_cast<char>(::optopt);
+        return false;
+      }
+      break;
+  }
+  if (!taken) error->argument = typed;
+  return taken;
+}
+
 }  // namespace
 
 std::optional<Options> parseOptions(int argc, char** typedArgv, OptionError* error) {
@@ -91,123 +201,29 @@ std::optional<Options> parseOptions(int argc, char** typedArgv, OptionError* err
   std::vector<char*> args = withExportFilesJoined(argc, typedArgv, &joined);
   argc = static_cast<int>(args.size()) - 1;
   char** argv = args.data();
-  std::string* wrong = &error->argument;
   error->kind = OptionError::Kind::kUnknown;
-  Options options;
-  bool help = false;
-  bool version = false;
-  bool idle = false;
-  bool exportFileGiven = false;  // as --export=FILE
+  Parsed parsed;
+  Options& options = parsed.options;
   ::opterr = 0;  // the errors are reported in the program's own words
   ::optind = 1;
   for (int option; (option = ::getopt_long(argc, argv, ":hVC:", kLongOptions, nullptr)) != -1;) {
-    const char* typed = argv[::optind - 1];
-    bool taken = true;
-    switch (option) {
-      case 'h': help = true; break;
-      case 'V': version = true; break;
-      case kSetPassword: taken = pick(&options, Options::Task::kSetPassword); break;
-      case kImport:
-        taken = pick(&options, Options::Task::kImport) && options.file.empty();
-        options.file = ::optarg;
-        break;
-      case kReplace: options.replace = true; break;
-      case kDryRun: options.dryRun = true; break;
-      case kEncoding: {
-        std::string name;
-        for (const char* c = ::optarg; *c != '\0'; ++c) {
-          if (*c != '-') name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-        }
-        using Encoding = SpreadsheetText::Encoding;
-        options.encoding = name == "utf8"    ? Encoding::kUtf8
-                           : name == "gbk"   ? Encoding::kGbk
-                           : name == "utf16" ? Encoding::kUtf16
-                                             : Encoding::kGuess;
-        if (options.encoding == Encoding::kGuess) {
-          *wrong = std::string("--encoding ") + ::optarg;
-          return std::nullopt;
-        }
-        break;
-      }
-      case kExport:
-        taken = pick(&options, Options::Task::kExport);
-        if (::optarg != nullptr) {
-          taken = taken && options.file.empty();
-          options.file = ::optarg;
-          exportFileGiven = true;
-        }
-        break;
-      case kKiosk: taken = pick(&options, Options::Task::kKiosk); break;
-      case kGuided: options.guided = true; break;
-      case kIdle:
-        idle = true;
-        if (!readIdleSeconds(::optarg, &options.idleSeconds)) {
-          *wrong = std::string("--idle ") + ::optarg;
-          return std::nullopt;
-        }
-        break;
-      case 'C': options.directories.push_back(::optarg); break;
-      case kPasswordFile:
-        taken = !options.passwordFile;
-        options.passwordFile = ::optarg;
-        break;
-      case ':':  // an option without its value, such as --import at the end
-        error->kind = OptionError::Kind::kNeedsValue;
-        *wrong = typed;
-        return std::nullopt;
-      default:  // unknown or ambiguous
-        taken = false;
-        if (::optopt != 0 && ::optopt < 256 && typed[0] == '-' && typed[1] != '-') {
-          *wrong = std::string("-") + static_cast<char>(::optopt);
-          return std::nullopt;
-        }
-        break;
-    }
-    if (!taken) {
-      *wrong = typed;
-      return std::nullopt;
-    }
+    if (!take(option, argv[::optind - 1], &parsed, error)) return std::nullopt;
   }
   // Only --export takes an operand: the file to write.
-  const int allowed = options.task == Options::Task::kExport && !exportFileGiven ? 1 : 0;
+  const int allowed = options.task == Task::kExport && !parsed.exportFileGiven ? 1 : 0;
   if (argc - ::optind > allowed) {
-    *wrong = argv[::optind + allowed];
+    error->argument = argv[::optind + allowed];
     return std::nullopt;
   }
   if (argc - ::optind == 1) options.file = argv[::optind];
-  if (options.replace && options.task != Options::Task::kImport) {
-    *wrong = "--replace";
-    return std::nullopt;
+  for (const TaskOption& use : kTaskOptions) {
+    if (use.given(options) && (use.tasks & taskBit(options.task)) == 0) {
+      error->argument = use.name;
+      return std::nullopt;
+    }
   }
-  if (options.dryRun && options.task != Options::Task::kImport) {
-    *wrong = "--dry-run";
-    return std::nullopt;
-  }
-  if (options.encoding != SpreadsheetText::Encoding::kGuess &&
-      options.task != Options::Task::kImport) {
-    *wrong = "--encoding";
-    return std::nullopt;
-  }
-  options.idleGiven = idle;
-  if (idle && options.task != Options::Task::kKiosk &&
-      options.task != Options::Task::kInteractive) {
-    *wrong = "--idle";
-    return std::nullopt;
-  }
-  // Only the tasks that ask for or set the teacher's password use its file.
-  if (options.passwordFile && options.task != Options::Task::kInteractive &&
-      options.task != Options::Task::kKiosk && options.task != Options::Task::kSetPassword) {
-    *wrong = "--password-file";
-    return std::nullopt;
-  }
-  // The hints are for the login screen's roads, in the kiosk too.
-  if (options.guided && options.task != Options::Task::kInteractive &&
-      options.task != Options::Task::kKiosk) {
-    *wrong = "--guided";
-    return std::nullopt;
-  }
-  if (help) options.task = Options::Task::kHelp;
-  else if (version) options.task = Options::Task::kVersion;
+  if (parsed.help) options.task = Task::kHelp;
+  else if (parsed.version) options.task = Task::kVersion;
   return options;
 }
 
@@ -224,18 +240,21 @@ void writeUsage(std::ostream& out) {
          "      --password-file 文件\n"
          "                         教师密码的散列值放在这个文件里，而不在默认的文件里\n"
          "      --import 文件 [--replace] [--dry-run]\n"
-         "                         把 .xlsx、.ods、.xls 工作簿或 CSV、制表符分隔的文本\n"
+         "                         把 " << formatNames("、") << " 工作簿或 CSV、制表符分隔的文本\n"
          "                         （UTF-8、GBK 或 UTF-16；按内容判断，不看文件名）中的\n"
          "                         记录加在名册之后；带 --replace 时取代原有的记录；\n"
          "                         带 --dry-run 时只检查，不写入；--encoding utf-8、gbk\n"
          "                         或 utf-16 说明文件的编码（不给时自动判断）\n"
-         "      --export [文件]    把名册写成 CSV（UTF-8）；文件名以 .xlsx 结尾时写成工作簿\n"
+         "      --export [文件]    把名册写成 CSV（UTF-8）；文件名以 "
+      << formatNames("、", true) << " 结尾时写成工作簿\n"
          "                         （只写这两种）；不给文件或给 - 时写到标准输出\n"
          "      --kiosk [--idle 秒数]\n"
          "                         教室终端：键盘不能结束程序，0 要教师密码才退出；\n"
-         "                         无人按键 秒数（默认 120）后回到登录界面，清屏时连\n"
+         "                         无人按键 秒数（默认 "
+      << Options::kDefaultIdleSeconds << "）后回到登录界面，清屏时连\n"
          "                         回滚的内容一起清除\n"
-         "      --idle 秒数        教师的对话占着名册时，无人按键 秒数（默认 900）后就\n"
+         "      --idle 秒数        教师的对话占着名册时，无人按键 秒数（默认 "
+      << Options::kDefaultHoldingIdleSeconds << "）后就\n"
          "                         结束，放开名册，回到菜单\n"
          "      --guided           给第一次用的教师：每处等待都说按什么键，长表格分页，\n"
          "                         按姓名或学号的一部分查找，输入当场检查，菜单 8 导入\n"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/spreadsheet_text.h"
+#include "spreadsheet/text/text_charset.h"
 
 namespace qingwu {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/teacher_password.h"
+#include "password/teacher_password.h"
 
 namespace qingwu {
 namespace {

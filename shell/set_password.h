@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "shell/password_file.h"
+#include "password/password_file.h"
 
 namespace qingwu {
 

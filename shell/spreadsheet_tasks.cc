@@ -13,14 +13,16 @@
 #include "files/file_identity.h"
 #include "files/file_io.h"
 #include "files/file_location.h"
+#include "files/unique_fd.h"
+#include "roster/roster_command.h"
 #include "roster/roster_file.h"
 #include "roster/undo_file.h"
-#include "files/unique_fd.h"
-#include "spreadsheet/csv_export.h"
-#include "spreadsheet/merge_report.h"
-#include "spreadsheet/roster_import.h"
-#include "spreadsheet/spreadsheet_input.h"
-#include "spreadsheet/xlsx_export.h"
+#include "spreadsheet/export/csv_export.h"
+#include "spreadsheet/export/xlsx_export.h"
+#include "spreadsheet/import/merge_report.h"
+#include "spreadsheet/import/roster_import.h"
+#include "spreadsheet/import/spreadsheet_input.h"
+#include "spreadsheet/workbooks/workbook_formats.h"
 
 namespace qingwu {
 namespace {
@@ -141,6 +143,34 @@ bool isTheRosterOrItsUndoFile(const std::string& file) {
   return false;
 }
 
+// A file with bad rows is refused whatever the roster holds: the roster is
+// only looked at, without the lock, for the rows already in it, so that one
+// pass says every row that stands in the way. A roster that cannot be read
+// leaves the file's own rows to say.
+int refuseBadRows(std::ostream& err, RosterCommand& command, const ImportedRecords& imported,
+                  bool replace) {
+  StudentList present;
+  const StudentList none;
+  const bool loaded = !replace && !command.missing() && command.load(present).ok();
+  const MergeReport report = mergeReport(loaded ? present : none, imported, replace);
+  reportBadRows(err, report.refusedRows, report.refusedCount);
+  return 1;
+}
+
+// The roster the records go into: with `dryRun` as it is now, without the
+// lock, where there is none yet an empty one (nothing is made); else
+// locked for the whole import. Its records are loaded unless they are
+// replaced.
+RosterStatus takeTheRoster(RosterCommand& command, bool replace, bool dryRun, LockWaiter& waiter,
+                           StudentList* list) {
+  RosterStatus status = command.begin(dryRun    ? RosterWork::kLooksUp
+                                      : replace ? RosterWork::kReplaces
+                                                : RosterWork::kChanges,
+                                      waiter);
+  if (!status.ok() || replace || (dryRun && command.missing())) return status;
+  return command.load(*list);
+}
+
 }  // namespace
 
 int readClassList(TerminalStreams& streams, const std::string& file,
@@ -168,7 +198,7 @@ int readClassList(TerminalStreams& streams, const std::string& file,
       streams.err() << "qingwu: 打不开 " << streams.toGbk(file) << "\n";
       return 1;
     case ImportedRecords::Unreadable::kNotASpreadsheet:
-      streams.err() << "不是能读的表格文件（CSV、制表符分隔的文本、.xlsx、.ods 或 .xls）\n";
+      streams.err() << "不是能读的表格文件（CSV、制表符分隔的文本、" << formatNames(" 或 ") << "）\n";
       return 1;
     case ImportedRecords::Unreadable::kReaderFailed:
       streams.err() << "不是能读的表格文件（读取时出错）\n";
@@ -189,41 +219,19 @@ int readClassList(TerminalStreams& streams, const std::string& file,
 int importClassList(TerminalStreams& streams, ImportedRecords& imported, bool replace,
                     bool dryRun, LockWaiter& waiter) {
   RosterFile roster(kRosterFileName);
-  // A file with bad rows is refused whatever the roster holds: the roster
-  // is only looked at, without the lock, for the rows already in it, so
-  // that one pass says every row that stands in the way.
-  if (imported.badRowCount > 0) {
-    // A roster that cannot be read leaves the file's own rows to say.
-    StudentList present;
-    const StudentList none;
-    const bool loaded = !replace && !roster.missing() && roster.load(present).ok();
-    const MergeReport report = mergeReport(loaded ? present : none, imported, replace);
-    reportBadRows(streams.err(), report.refusedRows, report.refusedCount);
-    return 1;
-  }
+  RosterCommand command(roster);
+  if (imported.badRowCount > 0) return refuseBadRows(streams.err(), command, imported, replace);
   if (replace && imported.recordCount() == 0) {
     streams.err() << "文件中没有记录，名册没有改动\n";
     return 1;
   }
-
-  RosterLock lock;
   StudentList list;
-  RosterStatus status;
-  if (dryRun) {
-    // No lock and no write: the roster as it is now, where there is none
-    // yet an empty one, and nothing is made.
-    if (!replace && !roster.missing() && !(status = roster.load(list)).ok()) {
-      return fail(streams, status);
-    }
-  } else {
-    status = roster.lock(&lock, waiter);
-    if (status.kind == RosterStatus::kGaveUp) {
-      writeWaitGivenUp(streams.err());
-      return 1;
-    }
-    if (!status.ok()) return fail(streams, status);
-    if (!replace && !(status = roster.load(lock, list)).ok()) return fail(streams, status);
+  RosterStatus status = takeTheRoster(command, replace, dryRun, waiter, &list);
+  if (status.kind == RosterStatus::kGaveUp) {
+    writeWaitGivenUp(streams.err());
+    return 1;
   }
+  if (!status.ok()) return fail(streams, status);
   const MergeReport report = mergeReport(list, imported, replace);
   if (report.allAlreadyThere) {
     streams.err() << "文件中的" << imported.recordCount() << "条记录都已在名册中，名册没有改动\n";
@@ -240,11 +248,12 @@ int importClassList(TerminalStreams& streams, ImportedRecords& imported, bool re
   }
   const uint64_t count = imported.recordCount();
   list.appendAll(imported.records);
-  if (!(status = roster.save(lock, list)).ok()) return fail(streams, status);
-  streams.out() << "已导入" << count << "条记录\n";
-  if (roster.rightsKept().kind != RightsKept::kNone) writeRightsKept(streams.err(), roster.rightsKept());
-  if (!roster.undoMissed().empty()) writeUndoNotKept(streams.err(), roster.undoMissed());
-  return 0;
+  status = command.save(list);
+  if (status.ok()) streams.out() << "已导入" << count << "条记录\n";
+  const int exitStatus = status.ok() ? 0 : fail(streams, status);
+  // What the save has to say, as a teacher's command says it.
+  writeRosterNotices(streams.err(), command.takeNotices());
+  return exitStatus;
 }
 
 int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool replace,
@@ -256,8 +265,11 @@ int importSpreadsheet(TerminalStreams& streams, const std::string& file, bool re
 }
 
 int exportSpreadsheet(TerminalStreams& streams, const std::string& file) {
-  if (!isStandardStream(file) && namesAnotherWorkbook(file)) {
-    streams.err() << "只能导出为 .xlsx 或 CSV\n";
+  // A file whose ending names a workbook is written as one, where the
+  // program writes that format; any other as CSV.
+  const WorkbookFormat* workbook = isStandardStream(file) ? nullptr : formatEndingAs(file);
+  if (workbook != nullptr && workbook->write == nullptr) {
+    streams.err() << "只能导出为 " << formatNames(" 或 ", true) << " 或 CSV\n";
     return 2;
   }
   if (!isStandardStream(file) && isTheRosterOrItsUndoFile(file)) {
@@ -265,22 +277,23 @@ int exportSpreadsheet(TerminalStreams& streams, const std::string& file) {
     return 1;
   }
   RosterFile roster(kRosterFileName);
-  if (roster.missing()) {
+  RosterCommand command(roster);
+  if (command.missing()) {
     streams.err() << "没有名册 " << kRosterFileName << "，没有导出\n";
     return 1;
   }
   StudentList list;
-  RosterStatus status = roster.load(list);
+  const RosterStatus status = command.load(list);
   if (!status.ok()) return fail(streams, status);
   const uint64_t records = countOf(list);
-  if (!isStandardStream(file) && namesAnXlsxFile(file) && records > kMostRecordsInASheet) {
-    streams.err() << "名册有" << records << "条记录，一张 .xlsx 工作表最多放" << kMostRecordsInASheet
-                  << "条，请导出为 CSV\n";
+  if (workbook != nullptr && records > kMostRecordsInASheet) {
+    streams.err() << "名册有" << records << "条记录，一张 " << workbook->name << " 工作表最多放"
+                  << kMostRecordsInASheet << "条，请导出为 CSV\n";
     return 1;
   }
-  const ExportResult result = isStandardStream(file)  ? exportToDescriptor(list, STDOUT_FILENO)
-                              : namesAnXlsxFile(file) ? exportToXlsx(list, file)
-                                                      : exportToFile(list, file);
+  const ExportResult result = isStandardStream(file) ? exportToDescriptor(list, STDOUT_FILENO)
+                              : workbook != nullptr  ? workbook->write(list, file)
+                                                     : exportToFile(list, file);
   if (!result.status.ok()) return fail(streams, result.status, file);
   if (!isStandardStream(file)) streams.err() << "已导出" << records << "条记录\n";
   if (result.replacements > 0) {

@@ -7,8 +7,8 @@
 
 #include "console/terminal_streams.h"
 #include "roster/lock_waiter.h"
-#include "spreadsheet/roster_import.h"
-#include "spreadsheet/spreadsheet_text.h"
+#include "spreadsheet/import/roster_import.h"
+#include "spreadsheet/text/text_charset.h"
 
 namespace qingwu {
 

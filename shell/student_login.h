@@ -1,4 +1,6 @@
 #pragma once
+// The student's road in from the login screen: a number and a name, and
+// the record they name.
 
 #include "commands/guidance.h"
 #include "console/console.h"

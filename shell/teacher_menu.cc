@@ -52,7 +52,7 @@ constexpr MenuEntry kMenu[] = {
 struct OfficeEntry {
   char key;
   const char* line;
-  void (*run)(Console&, const OfficeTasks&, const Guidance&);
+  void (*run)(Console&, TerminalStreams&, const Guidance&);
 };
 
 constexpr OfficeEntry kOfficeMenu[] = {
@@ -100,8 +100,7 @@ void writeNotice(std::ostream& out, Session::Notice notice) {
 
 bool teacherMenu(Console& console, RosterFile& roster, const Guided& guided) {
   const Guidance& guidance = guided.guidance;
-  const OfficeTasks& office = guided.office;
-  const bool withOffice = guidance.on && office.available();
+  const bool withOffice = guidance.on && guided.office != nullptr;
   Session::Notice notice = Session::Notice::kNone;
   for (;;) {
     console.clearScreen();
@@ -123,7 +122,7 @@ bool teacherMenu(Console& console, RosterFile& roster, const Guided& guided) {
     console.clearScreen();
     if (!choice) return true;
     if (file != nullptr) {
-      file->run(console, office, {guidance.on, console.screenRows()});
+      file->run(console, *guided.office, {guidance.on, console.screenRows()});
       continue;
     }
     if (entry != nullptr && entry->run == nullptr) return true;  // 0: log out

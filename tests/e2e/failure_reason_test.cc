@@ -243,5 +243,27 @@ TEST(GrowingReservation, IsMadeWithTheReadersKeptOut) {
   EXPECT_EQ(dir.roster(), kR1);
 }
 
+// The import takes the roster as a teacher's command does, and says what a
+// command says of it: where the directory takes no lock file, the roster
+// itself is locked (and rewritten in place), and the notice follows the
+// import's own line.
+TEST(LockFallback, TheImportSaysItAsTheMenuDoes) {
+  WorkDir dir;
+  dir.writeRoster(kHandMade);
+  ::chmod(dir.rosterPath().c_str(), 0666);
+  std::ofstream(dir.path() + "/list.csv") << "姓名,学号,性别,宿舍号,出生日期\n乙,2,女,102,20000202\n";
+  const bool asRoot = ::geteuid() == 0;
+  ::chmod(dir.path().c_str(), asRoot ? 0755 : 0555);
+  RunOptions options;
+  if (asRoot) options.user = kNobody;
+  options.args = {"--import", "list.csv"};
+  const RunResult result = runProgram(dir, "", options);
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(result.out, "已导入1条记录\n");
+  EXPECT_EQ(result.err, kNoLockFileNotice + "注意：没能保留撤销文件 Student.txt~\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(dir.roster(), kR1 + "乙\t2\t女\t102\t20000202\n\n");
+}
+
 }  // namespace
 }  // namespace qingwu::test

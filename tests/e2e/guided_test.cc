@@ -335,6 +335,18 @@ TEST(GuidedOffice, TheExportAsksItsKindItsNameAndBeforeWriting) {
   EXPECT_EQ(dir.roster(), kZhang);
 }
 
+// A name typed with its ending in capitals has it already: 名册.XLSX is
+// written as the workbook it names, not as 名册.XLSX.xlsx.
+TEST(GuidedOffice, AnEndingInCapitalsIsTheKindsEnding) {
+  WorkDir dir;
+  dir.writeRoster(kZhang);
+  RunResult result = runProgram(dir, "1\n123456\n9\n0\n名册.XLSX\n0\n\n0\n0\n", guided());
+  EXPECT_NE(result.out.find("把名册写到「名册.XLSX」吗？"), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "已导出1条记录\n");
+  EXPECT_EQ(readFile(dir.path() + "/" + "名册.XLSX").rfind("PK", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/" + "名册.XLSX.xlsx"));
+}
+
 TEST(Guided, LoginWithoutAPasswordSaysHowToSetOne) {
   WorkDir dir;
   RunOptions options = guided();

@@ -12,10 +12,10 @@
 
 #include "charset/charset_converter.h"
 #include "common/shell_quoted.h"
-#include "roster/student_list.h"
-#include "spreadsheet/csv_export.h"
 #include "e2e/office_makers.h"
 #include "e2e/program_run.h"
+#include "roster/student_list.h"
+#include "spreadsheet/export/csv_export.h"
 
 namespace qingwu::test {
 namespace {

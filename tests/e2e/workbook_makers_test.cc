@@ -16,7 +16,7 @@
 #include "e2e/class_list.h"
 #include "e2e/office_makers.h"
 #include "e2e/program_run.h"
-#include "spreadsheet/workbook_cells.h"
+#include "spreadsheet/workbooks/workbook_formats.h"
 
 namespace qingwu::test {
 namespace {

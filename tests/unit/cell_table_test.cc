@@ -1,6 +1,6 @@
 // The table of cells that every reader gives the import.
 
-#include "spreadsheet/cell_table.h"
+#include "spreadsheet/cells/cell_table.h"
 
 #include <gtest/gtest.h>
 

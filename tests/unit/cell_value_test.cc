@@ -2,7 +2,7 @@
 // blank, a plain name, an ASCII number) give what the plain way gives, for
 // every short cell made of the pieces that matter at the edges.
 
-#include "spreadsheet/cell_value.h"
+#include "spreadsheet/import/cell_value.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/csv_field.h"
-#include "spreadsheet/field_names.h"
+#include "spreadsheet/cells/csv_field.h"
+#include "spreadsheet/cells/field_names.h"
 
 namespace qingwu {
 namespace {

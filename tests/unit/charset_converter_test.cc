@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "charset/gbk_character.h"
+
 #include <string>
 
 namespace qingwu {
@@ -84,6 +86,26 @@ TEST(CharsetConverter, PiecesOfUtf8GiveWhatTheWholeGives) {
                                    "x" + kUtf8 + "\xF0\x9F\x98\x80", std::string("\xE4\xB8"),
                                    std::string("a\xF0\x9F\x98")}) {
     expectPiecesGiveTheWhole("GBK", "UTF-8", input);
+  }
+}
+
+// Every reader of GBK bytes cuts them by one rule: a lead byte and a trail
+// byte are a character, anything else a byte of its own; iconv reads a
+// pair of that shape as one character too, with a form or without.
+TEST(GbkCharacter, ALeadAndATrailAreOneCharacterAndAnythingElseAByte) {
+  const struct {
+    std::string bytes;
+    size_t length;
+  } cases[] = {
+      {"\xC7\xE0", 2}, {"\x81\x40", 2}, {"\xFE\xFE", 2}, {"\x81\x80", 2},
+      {"a\xC7", 1},     {"\xC7", 1},      {"\x80\x40", 1}, {"\xFF\x40", 1},
+      {"\xC7\x3F", 1}, {"\xC7\x7F", 1}, {"\xC7\xFF", 1}, {"\xC7\n", 1},
+  };
+  CharsetConverter toUtf8("UTF-8", "GBK", "?");
+  for (const auto& c : cases) {
+    EXPECT_EQ(gbkCharacterAt(c.bytes, 0), c.length) << c.bytes;
+    std::string utf8;
+    if (c.length == 2) EXPECT_EQ(toUtf8.convert(c.bytes, utf8, true), 2u) << c.bytes;
   }
 }
 

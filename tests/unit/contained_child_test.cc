@@ -1,7 +1,7 @@
 // The contained child: whatever its work does, the parent gets an outcome,
 // never a crash of its own, and nothing of the child is left.
 
-#include "files/contained_child.h"
+#include "process/contained_child.h"
 
 #include <fcntl.h>
 #include <signal.h>

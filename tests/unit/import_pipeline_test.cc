@@ -10,9 +10,9 @@
 
 #include "charset/charset_converter.h"
 #include "roster/saved_form.h"
-#include "spreadsheet/cell_table.h"
-#include "spreadsheet/merge_report.h"
-#include "spreadsheet/roster_import.h"
+#include "spreadsheet/cells/cell_table.h"
+#include "spreadsheet/import/merge_report.h"
+#include "spreadsheet/import/roster_import.h"
 
 namespace qingwu {
 namespace {

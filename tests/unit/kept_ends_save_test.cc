@@ -15,9 +15,10 @@
 #include <sstream>
 #include <string>
 
+#include "common/as_user.h"
 #include "roster/roster_file.h"
 #include "roster/saved_form.h"
-#include "common/as_user.h"
+#include "unit/roster_calls.h"
 
 #include "common/temporary_directory.h"
 #include "unit/unnoticed_change.h"
@@ -202,7 +203,7 @@ TEST_F(KeptEndsSaveTest, EachEdgeWritesThePlainForm) {
       RosterFile roster(path_);
       StudentList& list = roster.records();
       RosterLock lock;
-      ASSERT_TRUE(roster.lock(&lock, {}).ok());
+      ASSERT_TRUE(lockNow(roster, &lock).ok());
       ASSERT_TRUE(roster.load(lock, list).ok());
       ASSERT_TRUE(SavedForm::of(list) == original);
       c.edit(list, path_);
@@ -230,7 +231,7 @@ TEST_F(KeptEndsSaveTest, RewriteInPlaceAfterRecordsWereSetWritesThePlainForm) {
     RosterFile roster(path_);
     StudentList& list = roster.records();
     RosterLock lock;
-    if (!roster.lock(&lock, {}).ok() || !roster.load(lock, list).ok()) return 1;
+    if (!lockNow(roster, &lock).ok() || !roster.load(lock, list).ok()) return 1;
     // A longer record with the file's tail after it, which moves.
     list.set(recordAt(list, 3), Field::kName, "一个长得多的名字");
     setDorm(list, recordAt(list, 10), 555);

@@ -2,7 +2,7 @@
 // the kiosk growing after the third wrong one in a row, up to a minute; a
 // right password starts again. The sleeper records instead of sleeping.
 
-#include "console/login_delay.h"
+#include "shell/login_delay.h"
 
 #include <gtest/gtest.h>
 

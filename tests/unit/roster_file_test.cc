@@ -1,4 +1,5 @@
 #include "roster/roster_file.h"
+#include "unit/roster_calls.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,9 +17,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/as_user.h"
 #include "roster/roster_format.h"
 #include "roster/saved_form.h"
-#include "common/as_user.h"
 
 #include "common/temporary_directory.h"
 #include "unit/unnoticed_change.h"
@@ -80,7 +81,7 @@ class RosterFileTest : public testing::Test {
   // A teacher command in short: lock, load, replace the records, save.
   RosterStatus command(RosterFile& roster, const std::function<void(StudentList&)>& change) {
     RosterLock lock;
-    RosterStatus status = roster.lock(&lock, {});
+    RosterStatus status = lockNow(roster, &lock);
     if (!status.ok()) return status;
     StudentList list;
     status = roster.load(lock, list);
@@ -101,7 +102,7 @@ class RosterFileTest : public testing::Test {
       firstLock->reset();  // the copy of the first holder's descriptor would keep its lock
       RosterFile second(path_);
       RosterLock held;
-      const RosterStatus status = second.lock(&held, [&] { (void)!::write(events, "w", 1); });
+      const RosterStatus status = lockNow(second, &held, [&] { (void)!::write(events, "w", 1); });
       const char done = afterLock(second, held, status);
       (void)!::write(events, &done, 1);
       ::_exit(0);
@@ -111,7 +112,7 @@ class RosterFileTest : public testing::Test {
 
   // The start of a command: the lock, then the roster loaded under it.
   void startCommand(RosterFile& roster, RosterLock* lock, StudentList* list) {
-    ASSERT_TRUE(roster.lock(lock, {}).ok());
+    ASSERT_TRUE(lockNow(roster, lock).ok());
     ASSERT_TRUE(roster.load(*lock, *list).ok());
   }
 
@@ -122,7 +123,7 @@ class RosterFileTest : public testing::Test {
 
 TEST_F(RosterFileTest, EnsureCreatesAMissingRosterAtZeroBytes) {
   RosterFile roster(path_);
-  EXPECT_TRUE(roster.ensureExists().ok());
+  EXPECT_TRUE(ensureNow(roster).ok());
   EXPECT_TRUE(fs::is_regular_file(path_));
   EXPECT_EQ(fs::file_size(path_), 0u);
 }
@@ -130,11 +131,11 @@ TEST_F(RosterFileTest, EnsureCreatesAMissingRosterAtZeroBytes) {
 TEST_F(RosterFileTest, EnsureLeavesWhateverExistsAlone) {
   RosterFile roster(path_);
   write("not even a roster");
-  EXPECT_TRUE(roster.ensureExists().ok());
+  EXPECT_TRUE(ensureNow(roster).ok());
   EXPECT_EQ(read(), "not even a roster");
   fs::remove(path_);
   fs::create_directory(path_);
-  EXPECT_TRUE(roster.ensureExists().ok());
+  EXPECT_TRUE(ensureNow(roster).ok());
   EXPECT_TRUE(fs::is_directory(path_));
 }
 
@@ -209,31 +210,31 @@ TEST_F(RosterFileTest, ListIsKeptBetweenCommandsOnlyWhileItAndTheFileAreUnchange
   waitUntilSettled(path_);
   RosterFile roster(path_);
   StudentList& list = roster.records();
-  ASSERT_TRUE(roster.load(list).ok());
+  ASSERT_TRUE(loadNow(roster, list).ok());
   const uint64_t loaded = list.generation();
   {
     RosterLock lock;
-    ASSERT_TRUE(roster.lock(&lock, {}).ok());
+    ASSERT_TRUE(lockNow(roster, &lock).ok());
     ASSERT_TRUE(roster.load(lock, list).ok());
     EXPECT_EQ(list.generation(), loaded) << "kept under the lock";
   }
-  ASSERT_TRUE(roster.load(list).ok());
+  ASSERT_TRUE(loadNow(roster, list).ok());
   EXPECT_EQ(list.generation(), loaded) << "kept without it";
 
   // Changed in memory and not saved: the file's records come back.
   list.set(list.first(), Field::kDorm, 999);
-  ASSERT_TRUE(roster.load(list).ok());
+  ASSERT_TRUE(loadNow(roster, list).ok());
   EXPECT_NE(list.first()->dorm(), 999);
   EXPECT_EQ(SavedForm::of(list), kRoster);
 
   // Changed on disk, same length, modification time put back.
   waitUntilSettled(path_);
-  ASSERT_TRUE(roster.load(list).ok());
+  ASSERT_TRUE(loadNow(roster, list).ok());
   const uint64_t again = list.generation();
   std::string changed = kRoster;
   changed[0] = 'X';
   ASSERT_TRUE(test::changeByteUnnoticed(path_, 0, changed[0]));
-  ASSERT_TRUE(roster.load(list).ok());
+  ASSERT_TRUE(loadNow(roster, list).ok());
   EXPECT_NE(list.generation(), again);
   EXPECT_EQ(SavedForm::of(list), changed);
 }
@@ -251,7 +252,7 @@ TEST_F(RosterFileTest, ListLoadedInTheTickOfTheLastChangeIsConfirmedByTheBytes) 
     for (int attempt = 0; attempt < 1000 && !racy; ++attempt) {
       write(kRoster);
       const struct timespec clock = KnownContent::clockNow();
-      ASSERT_TRUE(roster.load(list).ok());
+      ASSERT_TRUE(loadNow(roster, list).ok());
       const struct timespec changed = statOf(path_).st_ctim;
       racy = !(changed.tv_sec < clock.tv_sec ||
                (changed.tv_sec == clock.tv_sec && changed.tv_nsec < clock.tv_nsec));
@@ -263,7 +264,7 @@ TEST_F(RosterFileTest, ListLoadedInTheTickOfTheLastChangeIsConfirmedByTheBytes) 
       now[0] = 'X';
       ASSERT_TRUE(test::changeByteUnnoticed(path_, 0, now[0]));
     }
-    ASSERT_TRUE(roster.load(list).ok());
+    ASSERT_TRUE(loadNow(roster, list).ok());
     if (change) {
       EXPECT_NE(list.generation(), loaded) << "read again";
     } else {
@@ -307,16 +308,16 @@ TEST_F(RosterFileTest, SavingAnEmptyListWritesZeroBytes) {
 TEST_F(RosterFileTest, MissingRosterCannotBeLoaded) {
   RosterFile roster(path_);
   StudentList list;
-  EXPECT_EQ(roster.load(list).kind, RosterStatus::kOpenFailed);
+  EXPECT_EQ(loadNow(roster, list).kind, RosterStatus::kOpenFailed);
 }
 
 TEST_F(RosterFileTest, DirectoryInItsPlaceCanBeNeitherLoadedNorLocked) {
   fs::create_directory(path_);
   RosterFile roster(path_);
   StudentList list;
-  EXPECT_EQ(roster.load(list).kind, RosterStatus::kOpenFailed);
+  EXPECT_EQ(loadNow(roster, list).kind, RosterStatus::kOpenFailed);
   RosterLock lock;
-  EXPECT_EQ(roster.lock(&lock, {}).kind, RosterStatus::kOpenFailed);
+  EXPECT_EQ(lockNow(roster, &lock).kind, RosterStatus::kOpenFailed);
   EXPECT_TRUE(fs::is_directory(path_));
 }
 
@@ -377,7 +378,7 @@ TEST_F(RosterFileTest, OwnSymbolicLinkIsFollowedAndSurvives) {
 TEST_F(RosterFileTest, OwnLinkToAMissingFileCreatesItsTarget) {
   fs::create_symlink("real.txt", path_);
   RosterFile roster(path_);
-  ASSERT_TRUE(roster.ensureExists().ok());
+  ASSERT_TRUE(ensureNow(roster).ok());
   EXPECT_TRUE(fs::is_symlink(path_));
   EXPECT_TRUE(fs::is_regular_file(dir_ + "/real.txt"));
   fs::remove(dir_ + "/real.txt");
@@ -398,13 +399,13 @@ TEST_F(RosterFileTest, LinkOfAnotherUserIsNeitherReadNorWritten) {
 
   RosterFile roster(path_);
   StudentList list;
-  EXPECT_EQ(roster.load(list).kind, RosterStatus::kOpenFailed);
+  EXPECT_EQ(loadNow(roster, list).kind, RosterStatus::kOpenFailed);
   RosterLock lock;
-  EXPECT_EQ(roster.lock(&lock, {}).kind, RosterStatus::kOpenFailed);
+  EXPECT_EQ(lockNow(roster, &lock).kind, RosterStatus::kOpenFailed);
   EXPECT_EQ(readFile(target), "alias ls='ls -F'\n");
   RosterFile dangling(dir_ + "/dangling");
-  EXPECT_TRUE(dangling.ensureExists().ok());
-  EXPECT_EQ(dangling.lock(&lock, {}).kind, RosterStatus::kOpenFailed);
+  EXPECT_TRUE(ensureNow(dangling).ok());
+  EXPECT_EQ(lockNow(dangling, &lock).kind, RosterStatus::kOpenFailed);
   EXPECT_FALSE(fs::exists(dir_ + "/missing"));
 }
 
@@ -421,9 +422,9 @@ TEST_F(RosterFileTest, ChainWhoseLaterLinkIsAnotherUsersIsRefusedAsOneForeignLin
 
   RosterFile roster(path_);
   StudentList list;
-  EXPECT_EQ(roster.load(list).kind, RosterStatus::kOpenFailed);
+  EXPECT_EQ(loadNow(roster, list).kind, RosterStatus::kOpenFailed);
   RosterLock lock;
-  EXPECT_EQ(roster.lock(&lock, {}).kind, RosterStatus::kOpenFailed);
+  EXPECT_EQ(lockNow(roster, &lock).kind, RosterStatus::kOpenFailed);
   EXPECT_FALSE(lock.held());
   EXPECT_EQ(readFile(target), "alias ls='ls -F'\n");
   EXPECT_TRUE(fs::is_symlink(path_));
@@ -437,7 +438,7 @@ TEST_F(RosterFileTest, RootsLinkIsFollowedForAnyUser) {
   EXPECT_EQ(runAsNobody([&] {
               RosterFile roster(path_);
               StudentList list;
-              return static_cast<int>(roster.load(list).kind);
+              return static_cast<int>(loadNow(roster, list).kind);
             }),
             RosterStatus::kOk);
 }
@@ -510,7 +511,7 @@ TEST_F(RosterFileTest, SaveAfterAFailedOneStillKeepsTheUndoFile) {
     limit.rlim_cur = RLIM_INFINITY;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     if (!command(roster, grow).ok()) ::_exit(2);
-    ::_exit(roster.undoMissed().empty() ? 0 : 3);
+    ::_exit(roster.notices().undoMissed.empty() ? 0 : 3);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -628,7 +629,7 @@ TEST_F(RosterFileTest, LockThatFailsAfterTheWaitLeavesNoHolderLine) {
   write(kRoster);
   RosterFile first(path_);
   auto lock = std::make_unique<RosterLock>();
-  ASSERT_TRUE(first.lock(lock.get(), {}).ok());
+  ASSERT_TRUE(lockNow(first, lock.get()).ok());
 
   int events[2];
   ASSERT_EQ(::pipe(events), 0);
@@ -655,7 +656,7 @@ TEST_F(RosterFileTest, SecondHolderWaitsAndThenHoldsTheSavedFile) {
   write(kRoster);
   RosterFile first(path_);
   auto lock = std::make_unique<RosterLock>();
-  ASSERT_TRUE(first.lock(lock.get(), {}).ok());
+  ASSERT_TRUE(lockNow(first, lock.get()).ok());
 
   int events[2];
   ASSERT_EQ(::pipe(events), 0);
@@ -717,7 +718,7 @@ TEST_F(RosterFileTest, ReadLockOnTheMarkIsWaitedForNamedAndCanBeGivenUp) {
   } waiter;
   RosterFile roster(path_);
   RosterLock lock;
-  EXPECT_EQ(roster.lock(&lock, waiter).kind, RosterStatus::kGaveUp);
+  EXPECT_EQ(lockNow(roster, &lock, waiter).kind, RosterStatus::kGaveUp);
   EXPECT_FALSE(lock.held());
   EXPECT_EQ(waiter.heard.process, reader);
   EXPECT_EQ(waiter.heard.name, loginName(::geteuid()));
@@ -726,7 +727,7 @@ TEST_F(RosterFileTest, ReadLockOnTheMarkIsWaitedForNamedAndCanBeGivenUp) {
   ::kill(reader, SIGKILL);
   ::waitpid(reader, nullptr, 0);
   ::close(ready[0]);
-  EXPECT_TRUE(roster.lock(&lock, waiter).ok());
+  EXPECT_TRUE(lockNow(roster, &lock, waiter).ok());
   EXPECT_TRUE(lock.held());
 }
 
@@ -742,7 +743,7 @@ TEST_F(RosterFileTest, WhatKilledSavesLeftIsRemovedUnderTheLock) {
   writeFile(dir_ + "/" + left[2], "");
   RosterFile roster(path_);
   RosterLock lock;
-  ASSERT_TRUE(roster.lock(&lock, {}).ok());
+  ASSERT_TRUE(lockNow(roster, &lock).ok());
   for (const std::string& name : left) EXPECT_FALSE(fs::exists(dir_ + "/" + name)) << name;
   EXPECT_EQ(read(), kRoster);
 }

@@ -6,13 +6,13 @@
 #include "charset/charset_converter.h"
 #include "roster/roster_format.h"
 #include "roster/saved_form.h"
-#include "spreadsheet/cell_charset.h"
-#include "spreadsheet/charset_hint.h"
-#include "spreadsheet/csv_field.h"
-#include "spreadsheet/csv_rows.h"
-#include "spreadsheet/roster_csv.h"
-#include "spreadsheet/roster_import.h"
-#include "spreadsheet/spreadsheet_text.h"
+#include "spreadsheet/cells/cell_charset.h"
+#include "spreadsheet/cells/csv_field.h"
+#include "spreadsheet/export/roster_csv.h"
+#include "spreadsheet/import/roster_import.h"
+#include "spreadsheet/text/charset_hint.h"
+#include "spreadsheet/text/csv_rows.h"
+#include "spreadsheet/text/text_charset.h"
 
 namespace qingwu {
 namespace {

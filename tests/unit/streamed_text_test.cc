@@ -16,12 +16,12 @@
 
 #include "charset/charset_converter.h"
 #include "roster/saved_form.h"
-#include "spreadsheet/csv_rows.h"
-#include "spreadsheet/roster_import.h"
-#include "spreadsheet/spreadsheet_input.h"
-#include "spreadsheet/streamed_text.h"
-#include "spreadsheet/text_source.h"
-#include "spreadsheet/text_table.h"
+#include "spreadsheet/import/roster_import.h"
+#include "spreadsheet/import/spreadsheet_input.h"
+#include "spreadsheet/text/byte_source.h"
+#include "spreadsheet/text/csv_rows.h"
+#include "spreadsheet/text/text_pieces.h"
+#include "spreadsheet/text/text_rows.h"
 
 namespace qingwu {
 namespace {
@@ -258,16 +258,16 @@ TEST(Pieces, Utf16WithoutAMarkHasCellsOfTwiceTheBytes) {
 }
 
 // `file` read as it comes through a pipe: a socket, as a pipe is no regular
-// file; its writer is told, not killed, when the reading ends before the
-// file does.
-SpreadsheetInput throughASocket(const std::string& file, TextReading reading) {
+// file, written `sends` bytes at a time; its writer is told, not killed,
+// when the reading ends before the file does.
+SpreadsheetInput throughASocket(const std::string& file, TextReading reading, size_t sends = 7000) {
   SpreadsheetInput input;
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return input;
   std::thread writer([&] {
     for (size_t at = 0; at < file.size();) {
       const ssize_t wrote =
-          ::send(ends[1], file.data() + at, std::min<size_t>(file.size() - at, 7000), MSG_NOSIGNAL);
+          ::send(ends[1], file.data() + at, std::min<size_t>(file.size() - at, sends), MSG_NOSIGNAL);
       if (wrote <= 0) break;
       at += static_cast<size_t>(wrote);
     }
@@ -329,6 +329,21 @@ TEST(Pieces, APipesLineLongerThanAnyRowEndsItsReadingUnlessAHeaderCameFirst) {
     ImportedRecords imported;
     ASSERT_TRUE(importRecords(held, &imported));
     EXPECT_GT(imported.badRowCount, 0);
+    EXPECT_FALSE(imported.headerFound);
+  }
+}
+
+// A pipe whose first rows name no header and hold a bad row ends there:
+// those rows say why, however the writer's bytes happen to come in.
+TEST(Pieces, APipeRefusedAtItsStartSaysItsFirstRowsWhateverTheReadsBrought) {
+  std::string headless;
+  for (int row = 0; row < 400; ++row) headless += "张三,十二,男,3,20050917\n";
+  for (size_t sends : {size_t{16}, size_t{300}, size_t{7000}, size_t{1} << 20}) {
+    SpreadsheetInput held = throughASocket(headless, TextReading::kInPieces, sends);
+    EXPECT_FALSE(held.file.valid());
+    ImportedRecords imported;
+    ASSERT_TRUE(importRecords(held, &imported));
+    EXPECT_EQ(imported.badRowCount, 10u) << sends << " bytes at a time";
     EXPECT_FALSE(imported.headerFound);
   }
 }
@@ -396,6 +411,29 @@ TEST(Pieces, AReadThatFailsIsSaidAsSuch) {
   ImportedRecords imported;
   ASSERT_TRUE(importRecords(input, &imported));
   EXPECT_EQ(imported.unreadable, ImportedRecords::Unreadable::kReadFailed);
+}
+
+// A workbook past the largest input is too large, from a file as from a
+// pipe: none of it is read as if it were the whole workbook.
+TEST(Pieces, AWorkbookFilePastTheLargestInputIsTooLarge) {
+  for (const uint64_t size : {kLargestInput, kLargestInput + 1}) {
+    const int fd = ::memfd_create("workbook", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "PK\x03\x04", 4), 4);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);  // sparse: no memory
+    ::lseek(fd, 0, SEEK_SET);
+    SpreadsheetInput input;
+    EXPECT_TRUE(readSpreadsheetInput(fd, &input));
+    ::close(fd);
+    EXPECT_TRUE(input.workbook);
+    EXPECT_EQ(input.tooLarge, size > kLargestInput) << size;
+    EXPECT_EQ(input.bytes.size(), size > kLargestInput ? 0 : size);
+    if (size > kLargestInput) {
+      ImportedRecords imported;
+      ASSERT_TRUE(importRecords(input, &imported));
+      EXPECT_EQ(imported.unreadable, ImportedRecords::Unreadable::kTooLarge);
+    }
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "shell/teacher_password.h"
+#include "password/teacher_password.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/password_file.h"
-#include "shell/password_source.h"
+#include "password/password_file.h"
+#include "password/password_source.h"
 
 #include "common/temporary_directory.h"
 

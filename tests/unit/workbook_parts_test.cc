@@ -9,11 +9,11 @@
 
 #include <string>
 
-#include "spreadsheet/ods_reader.h"
-#include "spreadsheet/package_parts.h"
-#include "spreadsheet/workbook_limits.h"
-#include "spreadsheet/xlsx_reader.h"
-#include "spreadsheet/zip_parts.h"
+#include "spreadsheet/workbooks/ods_reader.h"
+#include "spreadsheet/workbooks/package_parts.h"
+#include "spreadsheet/workbooks/workbook_limits.h"
+#include "spreadsheet/workbooks/xlsx_reader.h"
+#include "spreadsheet/workbooks/zip_parts.h"
 
 namespace qingwu {
 namespace {
@@ -88,7 +88,7 @@ TEST(XlsxReader, EveryKindOfCellSheetsInTheWorkbooksOrder) {
       u8"</sheetData>",
       u8"<si><t>张三</t></si><si><r><t>李</t></r><r><rPr><b/></rPr><t>　四</t></r><rPh sb=\"0\" eb=\"1\"><t>リ</t></rPh></si>");
   WorkbookSheets sheets;
-  ASSERT_TRUE(readXlsx(parts, &sheets));
+  ASSERT_TRUE(readXlsx(WorkbookFile(parts), &sheets));
   ASSERT_EQ(sheets.size(), 2u);
   EXPECT_EQ(sheets[0].name, u8"选项");
   EXPECT_TRUE(sheets[0].hidden);
@@ -112,7 +112,7 @@ TEST(XlsxReader, The1904DateSystem) {
   for (const char* pr : {"<workbookPr date1904=\"1\"/>", "<workbookPr date1904=\"true\"/>"}) {
     const PartsInMemory parts = xlsxWith("<sheetData><row r=\"1\"><c r=\"A1\" s=\"3\"><v>37149</v></c></row></sheetData>", "", pr);
     WorkbookSheets sheets;
-    ASSERT_TRUE(readXlsx(parts, &sheets));
+    ASSERT_TRUE(readXlsx(WorkbookFile(parts), &sheets));
     EXPECT_EQ(cellsOf(sheets[1]), "A1=date:20050916\n") << pr;
   }
 }
@@ -127,7 +127,7 @@ TEST(XlsxReader, RelativeTargetsAndPrefixedElements) {
                                        "\"><x:sheetData><x:row r=\"3\"><x:c r=\"C3\" t=\"inlineStr\"><x:is><x:t>ok</x:t></x:is></x:c>"
                                        "</x:row></x:sheetData></x:worksheet>");
   WorkbookSheets sheets;
-  ASSERT_TRUE(readXlsx(parts, &sheets));
+  ASSERT_TRUE(readXlsx(WorkbookFile(parts), &sheets));
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_EQ(cellsOf(sheets[0]), "C3=text:ok\n");
 }
@@ -135,8 +135,8 @@ TEST(XlsxReader, RelativeTargetsAndPrefixedElements) {
 TEST(XlsxReader, ABrokenOrMissingPartIsNoWorkbook) {
   PartsInMemory broken = xlsxWith("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></row></sheetData>");
   WorkbookSheets sheets;
-  EXPECT_FALSE(readXlsx(broken, &sheets));
-  EXPECT_FALSE(readXlsx(PartsInMemory(), &sheets));
+  EXPECT_FALSE(readXlsx(WorkbookFile(broken), &sheets));
+  EXPECT_FALSE(readXlsx(WorkbookFile(PartsInMemory()), &sheets));
   EXPECT_TRUE(sheets.empty());
 }
 
@@ -155,7 +155,8 @@ TEST(XlsxReader, ACharacterReferenceOutsideUnicodeIsNoWorkbook) {
   };
   for (const Case& c : cases) {
     WorkbookSheets sheets;
-    EXPECT_EQ(readXlsx(xlsxWith(cell + c.reference + end), &sheets), c.read) << c.reference;
+    EXPECT_EQ(readXlsx(WorkbookFile(xlsxWith(cell + c.reference + end)), &sheets), c.read)
+        << c.reference;
   }
 }
 
@@ -167,14 +168,14 @@ TEST(XlsxReader, ARowNumberPastAnyIntegerIsPastTheSheet) {
     const PartsInMemory parts = xlsxWith(std::string("<sheetData><row r=\"") + r + "\"/><row/><row>" +
                                          value + "</row></sheetData>");
     WorkbookSheets sheets;
-    EXPECT_THROW(readXlsx(parts, &sheets), WorkbookTooComplex) << r;
+    EXPECT_THROW(readXlsx(WorkbookFile(parts), &sheets), WorkbookTooComplex) << r;
   }
   // A row number below the first is no row: its cells go to the first, as ever.
   for (const char* r : {"0", "-5", "-9223372036854775808"}) {
     const PartsInMemory parts = xlsxWith(std::string("<sheetData><row r=\"") + r + "\">" + value +
                                          "</row></sheetData>");
     WorkbookSheets sheets;
-    ASSERT_TRUE(readXlsx(parts, &sheets)) << r;
+    ASSERT_TRUE(readXlsx(WorkbookFile(parts), &sheets)) << r;
     EXPECT_EQ(cellsOf(sheets[1]), "A1=text:x\n") << r;
   }
 }
@@ -261,9 +262,9 @@ TEST(OdsReader, ParagraphsSpansRepeatsAndHiddenParts) {
       u8"<table:table-cell table:formula=\"of:=&quot;王&quot;\" office:value-type=\"string\" office:string-value=\"王\"><text:p>王</text:p></table:table-cell>"
       u8"</table:table-row>"
       u8"</table:table></office:spreadsheet></office:body></office:document-content>");
-  EXPECT_TRUE(isOpenDocumentSpreadsheet(parts));
+  EXPECT_TRUE(isOpenDocumentSpreadsheet(WorkbookFile(parts)));
   WorkbookSheets sheets;
-  ASSERT_TRUE(readOds(parts, &sheets));
+  ASSERT_TRUE(readOds(WorkbookFile(parts), &sheets));
   ASSERT_EQ(sheets.size(), 2u);
   EXPECT_EQ(sheets[0].name, u8"选项");
   EXPECT_TRUE(sheets[0].hidden);
@@ -299,7 +300,7 @@ TEST(OdsReader, ATableInsideACellIsPassedOver) {
       u8"<table:table-row>" + string + u8"<text:p>戊</text:p></table:table-cell></table:table-row>"
       u8"</table:table></office:spreadsheet></office:body></office:document-content>");
   WorkbookSheets sheets;
-  ASSERT_TRUE(readOds(parts, &sheets));
+  ASSERT_TRUE(readOds(WorkbookFile(parts), &sheets));
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_EQ(sheets[0].name, u8"名单");
   EXPECT_EQ(cellsOf(sheets[0]), u8"A1=text:甲\nB1=text:乙\nA2=text:丙\nB2=text:丁\nA3=text:戊\n");
@@ -311,13 +312,13 @@ TEST(OdsReader, ToldByItsManifestWhereverTheMimetypeStands) {
                "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
                "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
                "</manifest:manifest>");
-  EXPECT_TRUE(isOpenDocumentSpreadsheet(manifest));
+  EXPECT_TRUE(isOpenDocumentSpreadsheet(WorkbookFile(manifest)));
   PartsInMemory text;
   text.add("mimetype", "application/vnd.oasis.opendocument.text");
-  EXPECT_FALSE(isOpenDocumentSpreadsheet(text));
-  EXPECT_FALSE(isOpenDocumentSpreadsheet(PartsInMemory()));
+  EXPECT_FALSE(isOpenDocumentSpreadsheet(WorkbookFile(text)));
+  EXPECT_FALSE(isOpenDocumentSpreadsheet(WorkbookFile(PartsInMemory())));
   WorkbookSheets sheets;
-  EXPECT_FALSE(readOds(manifest, &sheets));  // no content.xml
+  EXPECT_FALSE(readOds(WorkbookFile(manifest), &sheets));  // no content.xml
 }
 
 }  // namespace

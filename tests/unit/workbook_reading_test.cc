@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "spreadsheet/formula_date.h"
-#include "spreadsheet/number_format.h"
-#include "spreadsheet/number_text.h"
-#include "spreadsheet/package_relationships.h"
-#include "spreadsheet/serial_date.h"
-#include "spreadsheet/xlsx_reader.h"
+#include "spreadsheet/workbooks/formula_date.h"
+#include "spreadsheet/workbooks/number_format.h"
+#include "spreadsheet/workbooks/number_text.h"
+#include "spreadsheet/workbooks/package_relationships.h"
+#include "spreadsheet/workbooks/serial_date.h"
+#include "spreadsheet/workbooks/xlsx_reader.h"
 
 namespace qingwu {
 namespace {

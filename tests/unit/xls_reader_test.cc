@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "charset/charset_converter.h"
-#include "spreadsheet/xls_reader.h"
+#include "spreadsheet/workbooks/xls_reader.h"
 
 namespace qingwu {
 namespace {
@@ -104,9 +104,11 @@ std::string cellFormat(uint16_t version, uint16_t id) {
 // Reads `file` as the import does: a converter made first from its charset.
 bool readExcel95(const std::string& file, WorkbookSheets* sheets) {
   const std::string charset = xlsByteCharset(file);
-  if (charset.empty()) return readXls(file, nullptr, sheets);
+  WorkbookFile workbook(file);
+  if (charset.empty()) return readXls(workbook, sheets);
   CharsetConverter toUtf8("UTF-8", charset.c_str(), "\xEF\xBF\xBD");
-  return readXls(file, &toUtf8, sheets);
+  workbook.setByteStrings(&toUtf8);
+  return readXls(workbook, sheets);
 }
 
 TEST(Excel95, StringsInGbkComeAsUtf8WithFormulaResultsAndHiddenRows) {
@@ -147,7 +149,7 @@ TEST(Excel95, ACodepageOfNoKnownCharsetOrNoConverterLeavesItUnread) {
   WorkbookSheets sheets;
   EXPECT_FALSE(readExcel95(unknown, &sheets));
   const std::string gbk = compoundFile("Book", excel95(codepage(936), "Sheet1", label(0, 0, "x")));
-  EXPECT_FALSE(readXls(gbk, nullptr, &sheets));
+  EXPECT_FALSE(readXls(WorkbookFile(gbk), &sheets));
   EXPECT_TRUE(sheets.empty());
 }
 
@@ -166,7 +168,7 @@ TEST(XlsDates, AFormatOfOneCharacterShowsADate) {
       const std::string file = compoundFile(version == kBiff8 ? "Workbook" : "Book",
                                             workbookStream(globals, "Sheet1", cells, version));
       WorkbookSheets sheets;
-      ASSERT_TRUE(version == kBiff8 ? readXls(file, nullptr, &sheets) : readExcel95(file, &sheets));
+      ASSERT_TRUE(version == kBiff8 ? readXls(WorkbookFile(file), &sheets) : readExcel95(file, &sheets));
       ASSERT_EQ(sheets.size(), 1u);
       const auto& row = sheets[0].rows.at(0);
       EXPECT_EQ(row.at(0).kind, CellKind::kDate);
